@@ -1,0 +1,1 @@
+#include "platform/ini/ini_file.h"

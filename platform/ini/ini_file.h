@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+// An INI file (section headers in square brackets, key=value lines), UTF-8.
+//
+// The constructor reads the whole file; a missing or unreadable file reads as
+// empty, so every Read* gives its default. Reading follows one convention for
+// every file of the program:
+//  - section and key names are compared ignoring ASCII case; the first
+//    occurrence of a section, and of a key within it, is the one that counts;
+//  - spaces and tabs around a value are dropped, then one pair of matching
+//    single or double quotes around the whole value is removed, then the value
+//    is cut to kMaxValueBytes (never inside a UTF-8 sequence);
+//  - integers are decimal or hexadecimal with a "$" or "0x" prefix; anything
+//    else (or a number out of range) gives the default;
+//  - Booleans are integers: any non-zero number is true, a non-number gives
+//    the default. They are written as "1" and "0".
+//
+// Writes change the copy in memory only; UpdateFile() puts it on disk. A write
+// replaces the key's line where it stands (or adds the key at the end of its
+// section, or the section at the end of the file), so every other section,
+// key, comment and blank line of the file survives. UpdateFile() writes a
+// temporary file beside the target, flushes it and renames it over the old
+// one: a failed or interrupted save leaves the old file as it was.
+//
+// Line breaks inside written values and names would let a value forge other
+// keys or sections when read back, so CR and LF in them are written as spaces.
+//
+// One object belongs to one thread at a time; it holds no process-wide state.
+class TIniFile {
+public:
+  static constexpr size_t kMaxValueBytes = 2047;
+
+  explicit TIniFile(std::string fileName);
+
+  const std::string& FileName() const { return fFileName; }
+
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+  int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+  int64_t ReadInt64(const std::string& section, const std::string& key, int64_t def) const;
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+
+  bool SectionExists(const std::string& section) const;
+  bool ValueExists(const std::string& section, const std::string& key) const;
+  // Section names in file order, each once (first spelling).
+  std::vector<std::string> ReadSections() const;
+  // Key names of a section in file order, each once (first spelling).
+  std::vector<std::string> ReadSectionKeys(const std::string& section) const;
+
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+  void WriteInt64(const std::string& section, const std::string& key, int64_t value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+  // Removes every occurrence of the section with its keys.
+  void EraseSection(const std::string& section);
+  // Removes every line of the key in the section's first occurrence.
+  void DeleteKey(const std::string& section, const std::string& key);
+
+  // True when the file on disk now holds exactly the copy in memory (also when
+  // nothing was changed and the file exists). False when it could not be written;
+  // the old file is then untouched.
+  bool UpdateFile();
+  bool IsModified() const { return fModified; }
+
+private:
+  struct TLine {
+    std::string raw;      // the line as read or written, without its line end
+    std::string section;  // for a header: the section's name; else empty
+    std::string key;      // for a key line: the trimmed key name; else empty
+    bool isHeader = false;
+    bool isKey = false;
+  };
+
+  // Index of the header line of the section's first occurrence, or -1.
+  int64_t FindSection(const std::string& section) const;
+  // Index of the first line of key inside the section starting at header, or -1.
+  int64_t FindKey(int64_t header, const std::string& key) const;
+  // One past the last line belonging to the section starting at header.
+  int64_t SectionEnd(int64_t header) const;
+  bool RawValue(const std::string& section, const std::string& key, std::string& value) const;
+
+  std::string fFileName;
+  std::vector<TLine> fLines;
+  std::string fLineEnd = "\n";
+  bool fHasBom = false;
+  bool fModified = false;
+};
+
+}  // namespace qm

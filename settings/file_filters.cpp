@@ -1,0 +1,1 @@
+#include "settings/file_filters.h"

@@ -1,0 +1,1 @@
+#include "settings/mask_list.h"

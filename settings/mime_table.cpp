@@ -1,0 +1,1 @@
+#include "settings/mime_table.h"
