@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace qm {
@@ -30,6 +31,13 @@ class TStream {
 
   // The total size in bytes, or -1 when unknown.
   virtual int64_t Size() const = 0;
+
+  // The HTTP layer hands a pulled stream the server's stop flag before the
+  // first Read. A stream that sleeps inside Read should sleep in short slices
+  // and return early once *stop is true, so that stopping the server does not
+  // wait for a slow download. The flag stays valid while the stream is an
+  // answer's content.
+  virtual void SetStopFlag(const std::atomic<bool>* stop) { (void)stop; }
 };
 
 }  // namespace qm
