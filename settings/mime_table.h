@@ -14,8 +14,9 @@ namespace qm {
 std::string GetMimeType(const std::string& extension);
 
 // The MIME table file's entries ("ext=type", one per line), or the built-in
-// table when the file does not exist.
-std::vector<std::string> LoadMimeTable(const std::string& fileName);
+// table when the file does not exist or cannot be read; fromFile, when given,
+// says which.
+std::vector<std::string> LoadMimeTable(const std::string& fileName, bool* fromFile = nullptr);
 // Writes the entries one per line through a temporary file; false on failure,
 // the old file then untouched.
 bool SaveMimeTable(const std::string& fileName, const std::vector<std::string>& entries);

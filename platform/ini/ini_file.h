@@ -61,9 +61,8 @@ public:
   // Removes every line of the key in the section's first occurrence.
   void DeleteKey(const std::string& section, const std::string& key);
 
-  // True when the file on disk now holds exactly the copy in memory (also when
-  // nothing was changed and the file exists). False when it could not be written;
-  // the old file is then untouched.
+  // Writes the copy in memory to the file (creating it when missing). False
+  // when it could not be written; the old file is then untouched.
   bool UpdateFile();
   bool IsModified() const { return fModified; }
 
