@@ -1,0 +1,154 @@
+#include "accounts/accounts_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "accounts/accounts.h"
+#include "accounts/password.h"
+#include "log/log_list.h"
+#include "platform/ini/ini_file.h"
+#include "util/atomic_file.h"
+#include "util/path_text.h"
+
+namespace qm {
+namespace {
+
+// Accounts are few; a count beyond this in a damaged file would only fill memory with empty entries.
+constexpr int32_t kMaxAccounts = 10000;
+
+constexpr const char* kUsersSection = "users";
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// Copies source to target in one step; false when source cannot be read or the write fails.
+bool CopyWholeFile(const std::string& source, const std::string& target) {
+    std::string bytes;
+    return ReadWholeFile(source, bytes) && WriteFileAtomically(target, bytes);
+}
+
+std::string SectionName(int32_t index) { return "user" + std::to_string(index); }
+
+// One account as its section holds it. needsHash: pass holds a password in the clear.
+TUserData ReadAccount(const TIniFile& ini, const std::string& section, bool& needsHash) {
+    TUserData account;
+    account.user = ini.ReadString(section, "user", "");
+    account.pass = ini.ReadString(section, "passhash", "");
+    needsHash = false;
+    if (account.pass.empty()) {
+        // An empty name never logs in; only a password actually present in the file needs hashing then.
+        needsHash = !account.user.empty() || ini.ValueExists(section, "pass");
+        if (needsHash) account.pass = ini.ReadString(section, "pass", "");
+    }
+    account.nick = ini.ReadString(section, "nick", "");
+    account.addr = ini.ReadString(section, "addr", "");
+    account.curr = ini.ReadString(section, "curr", "");
+    account.action = ini.ReadString(section, "acti", "");
+    account.virtualdir = ini.ReadString(section, "virt", "");
+    account.filecontrol = ini.ReadString(section, "file", "");
+    account.allow_upload = ini.ReadBool(section, "allowupload", false);
+    account.allow_makedirectory = ini.ReadBool(section, "allowmakedir", false);
+    account.allow_deletefile = ini.ReadBool(section, "allowdel", false);
+    account.allow_deletedirectory = ini.ReadBool(section, "allowremdir", false);
+    account.uploadspeed = ini.ReadInteger(section, "uploadspeed", 0);
+    account.downloadspeed = ini.ReadInteger(section, "downloadspeed", 0);
+    return account;
+}
+
+void WriteAccount(TIniFile& ini, const std::string& section, const TUserData& account) {
+    ini.WriteString(section, "user", account.user);
+    ini.WriteString(section, "passhash", account.pass);
+    ini.WriteString(section, "nick", account.nick);
+    ini.WriteString(section, "addr", account.addr);
+    ini.WriteString(section, "curr", account.curr);
+    ini.WriteString(section, "acti", account.action);
+    ini.WriteString(section, "virt", account.virtualdir);
+    ini.WriteString(section, "file", account.filecontrol);
+    ini.WriteBool(section, "allowupload", account.allow_upload);
+    ini.WriteBool(section, "allowmakedir", account.allow_makedirectory);
+    ini.WriteBool(section, "allowdel", account.allow_deletefile);
+    ini.WriteBool(section, "allowremdir", account.allow_deletedirectory);
+    ini.WriteInteger(section, "uploadspeed", account.uploadspeed);
+    ini.WriteInteger(section, "downloadspeed", account.downloadspeed);
+}
+
+// Writes a complete new file (nothing of the old one survives) and puts it in place of fileName in one step.
+// The INI text is first built in a scratch file beside it, which never outlives this call.
+bool WriteAccountsFile(const std::string& fileName, const std::vector<TUserData>& accounts) {
+    const std::string scratch = fileName + ".new";
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    bool built;
+    {
+        TIniFile ini(scratch);
+        ini.WriteInteger(kUsersSection, "users", static_cast<int32_t>(accounts.size()));
+        for (size_t i = 0; i < accounts.size(); ++i)
+            WriteAccount(ini, SectionName(static_cast<int32_t>(i)), accounts[i]);
+        built = ini.UpdateFile();
+    }
+    std::string bytes;
+    built = built && ReadWholeFile(scratch, bytes);
+    std::filesystem::remove(scratch, ec);
+    return built && WriteFileAtomically(fileName, bytes);
+}
+
+}  // namespace
+
+bool LoadAccounts(const std::string& folder) {
+    const std::string dir = AddTrailingSeparator(folder, kPathDelimiter);
+    const std::string fileName = dir + kAccountsFileName;
+    const std::string backupName = dir + kAccountsBackupName;
+
+    if (!FileExists(fileName) && FileExists(backupName)) {
+        if (CopyWholeFile(backupName, fileName)) DebugTrace("Backup user file restored.");
+    }
+
+    const bool found = FileExists(fileName);
+    std::vector<TUserData> loaded;
+    bool converted = false;
+    bool hashFailed = false;
+    if (found) {
+        const TIniFile ini(fileName);
+        const int32_t count = std::clamp(ini.ReadInteger(kUsersSection, "users", 0), 0, kMaxAccounts);
+        loaded.resize(count);
+        for (int32_t i = 0; i < count; ++i) {
+            bool needsHash = false;
+            loaded[i] = ReadAccount(ini, SectionName(i), needsHash);
+            if (needsHash) {
+                // Hashing runs before the lock is taken: request threads need not wait for it.
+                loaded[i].pass = HashPassword(loaded[i].pass);
+                converted = true;
+                hashFailed = hashFailed || loaded[i].pass.empty();
+            }
+        }
+    }
+
+    std::lock_guard guard(AccountsLock);
+    Accounts.item = std::move(loaded);
+    Accounts.modified = true;
+    VerifiedPasswords.Prune(Accounts.item);
+    // After a failed hash the file keeps its clear password: written back, the account would open with an empty one.
+    if (converted && !hashFailed && WriteAccountsFile(fileName, Accounts.item) && FileExists(backupName)) {
+        // The backup may hold the same passwords in the clear; it becomes a copy of the file just written.
+        CopyWholeFile(fileName, backupName);
+    }
+    return found;
+}
+
+bool SaveAccounts(const std::string& folder) {
+    const std::string dir = AddTrailingSeparator(folder, kPathDelimiter);
+    const std::string fileName = dir + kAccountsFileName;
+    const std::string backupName = dir + kAccountsBackupName;
+
+    if (FileExists(fileName) && !FileExists(backupName)) CopyWholeFile(fileName, backupName);
+
+    std::lock_guard guard(AccountsLock);
+    return WriteAccountsFile(fileName, Accounts.item);
+}
+
+}  // namespace qm
