@@ -1,0 +1,427 @@
+#include "html/dir_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+#include "accounts/accounts.h"
+#include "accounts/user_data.h"
+#include "html/html_escape.h"
+#include "html/name_order.h"
+#include "html/page_frame.h"
+#include "html/url_encode.h"
+#include "log/log_list.h"
+#include "util/date_time.h"
+#include "util/number_text.h"
+#include "util/path_text.h"
+#include "util/text_search.h"
+#include "util/url_path.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view kEmptyCell = "    <td></td>\r\n";
+
+// What a row shows about its entry on disk.
+struct TEntryInfo {
+  enum TState : uint8_t {
+    kKnown,     // size and date read
+    kVanished,  // gone between the folder read and the look-up: size -1, the zero date
+    kNoDate,    // nothing to show (a virtual directory whose folder is missing)
+  };
+  TState state = kVanished;
+  int64_t size = -1;
+  std::time_t mtime = 0;
+};
+
+TEntryInfo InfoOf(const struct stat& info) { return {TEntryInfo::kKnown, info.st_size, info.st_mtime}; }
+
+// Writes dates as util's DateTimeToText does (the locale's "%x", then a
+// space and "%X" unless the time is exactly midnight), straight from the
+// file time and into the page, since a large folder writes one per row.
+class TDateWriter {
+ public:
+  void Append(std::string& out, const TEntryInfo& entry) {
+    if (entry.state == TEntryInfo::kNoDate) return;
+    if (entry.state == TEntryInfo::kVanished) {
+      if (fZeroDate.empty()) fZeroDate = DateTimeToText(0);
+      out.append(fZeroDate);
+      return;
+    }
+    std::tm local{};
+    if (localtime_r(&entry.mtime, &local) == nullptr) return;
+    char text[128];
+    size_t length = std::strftime(text, sizeof text, "%x", &local);
+    if (local.tm_hour != 0 || local.tm_min != 0 || local.tm_sec != 0) {
+      text[length++] = ' ';
+      length += std::strftime(text + length, sizeof text - length, "%X", &local);
+    }
+    out.append(text, length);
+  }
+
+ private:
+  std::string fZeroDate;
+};
+
+bool HasPreviewExtension(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string extension = UpperCaseText(name.substr(dot));
+  return extension == ".JPG" || extension == ".BMP";
+}
+
+void AppendIconCell(std::string& out, const TPageLook& look) {
+  out.append("    <td width=16 style=\"background: ").append(look.Color_Body).append("; \">");
+  out.append("<img style=\"width: 99%;\" src=\"");
+}
+
+class TListingWriter {
+ public:
+  TListingWriter(std::string& out, const TPageLook& look, const TUserData& account, std::string_view iconPrefix)
+      : fOut(out),
+        fLook(look),
+        fAccount(account),
+        fIconPrefix(iconPrefix),
+        fShowAction(account.allow_deletefile || account.allow_deletedirectory) {}
+
+  void Header() {
+    fOut.append("\r\n<!-- START of QUILL GENERATED DIRLIST -->\r\n\r\n");
+    fOut.append("<table bgcolor=").append(fLook.Color_Listing);
+    fOut.append(" class=\"evenOddColorTable\" style=\"width: 100%; \">\r\n");
+    fOut.append(
+        "  <tr valign=top>\r\n"
+        "    <td width=25></td>\r\n"
+        "    <td><i>Filename</i></td>\r\n"
+        "    <td width=110><i>Size</i></td>\r\n"
+        "    <td width=150><i>Date</i></td>\r\n");
+    if (fShowAction) fOut.append("    <td align=right width=90><i>Action</i></td>\r\n");
+    fOut.append("  </tr>\r\n");
+  }
+
+  void BackToRootRow() {
+    fOut.append("  <tr>\r\n");
+    AppendFolderIcon();
+    fOut.append("    <td><a class=\"normal\" href=\"/\">Back to root directory</a></td>\r\n");
+    fOut.append(kEmptyCell).append(kEmptyCell);
+    if (fShowAction) fOut.append(kEmptyCell);
+    fOut.append("  </tr>\r\n");
+  }
+
+  // A folder row. An empty removePath shows no remove button.
+  void FolderRow(std::string_view href, std::string_view caption, const TEntryInfo& entry, size_t index,
+                 std::string_view removeFolder, std::string_view removeName) {
+    fOut.append("  <tr>\r\n");
+    AppendFolderIcon();
+    fOut.append("    <td><a class=\"normal\" href=\"");
+    fOut.append(href);
+    fOut.append("\">");
+    AppendHtmlEscaped(fOut, caption);
+    fOut.append("</a></td>\r\n");
+    fOut.append(kEmptyCell);
+    fOut.append("    <td>");
+    fDates.Append(fOut, entry);
+    fOut.append("</td>\r\n");
+    if (fShowAction) {
+      if (!removeName.empty()) {
+        fOut.append("    <td align=right width=90><form name=\"fd").append(std::to_string(index));
+        fOut.append("\" method=\"post\"><input type=hidden name=\"act\" value=\"RMD\">");
+        fOut.append("<input type=hidden name=\"dir\" value=\"");
+        AppendHtmlEscaped(fOut, removeFolder);
+        AppendHtmlEscaped(fOut, removeName);
+        fOut.append("\"><input type=submit value=\"remove\" class=\"btn\" style=\"width: 99%\"></form></td>\r\n");
+      } else {
+        fOut.append(kEmptyCell);
+      }
+    }
+    fOut.append("  </tr>\r\n");
+  }
+
+  void FileRow(std::string_view urlPath, std::string_view realFolder, std::string_view mappedFolder,
+               std::string_view name, const TEntryInfo& entry) {
+    fOut.append("  <tr>\r\n");
+    AppendIconCell(fOut, fLook);
+    fOut.append(fIconPrefix);
+    // The icon's address carries the file's full real path after the prefix.
+    AppendUrlEncoded(fOut, realFolder);
+    AppendUrlEncoded(fOut, name);
+    fOut.append("\"> </td>\r\n");
+
+    fOut.append("    <td><a class=\"normal\" href=\"");
+    AppendUrlEncoded(fOut, urlPath);
+    AppendUrlEncoded(fOut, name);
+    fOut.append("\">");
+    AppendHtmlEscaped(fOut, name);
+    fOut.append("</a>");
+    if (fLook.previewpictures && HasPreviewExtension(name)) {
+      fOut.append("<br><img border=0 src=\"/QUILLPREVIEW/");
+      AppendUrlEncoded(fOut, mappedFolder);
+      AppendUrlEncoded(fOut, name);
+      fOut.append("\">");
+    }
+    fOut.append("</td>\r\n");
+
+    fOut.append("    <td>").append(FormatByteSize(entry.size)).append("</td>\r\n");
+    fOut.append("    <td>");
+    fDates.Append(fOut, entry);
+    fOut.append("</td>\r\n");
+    if (fShowAction) {
+      if (fAccount.allow_deletefile) {
+        fOut.append(
+            "    <td align=right width=90><form method=\"post\"><input type=hidden name=\"act\" value=\"DEL\">"
+            "<input type=hidden name=\"filename\" value=\"");
+        AppendHtmlEscaped(fOut, mappedFolder);
+        AppendHtmlEscaped(fOut, name);
+        fOut.append("\"><input type=submit value=\"delete\" class=\"btn\" style=\"width: 99%\"></form></td>\r\n");
+      } else {
+        fOut.append(kEmptyCell);
+      }
+    }
+    fOut.append("  </tr>\r\n");
+  }
+
+  void Totals(size_t files, int64_t bytes) {
+    fOut.append("  <tr valign=top>\r\n    <td colspan=6><i>").append(std::to_string(files)).append(" items (");
+    fOut.append(FormatByteSize(bytes)).append(")</i></td>\r\n  </tr>\r\n");
+    fOut.append("</table>\r\n\r\n<!-- End of QUILL GENERATED DIRLIST -->\r\n");
+  }
+
+ private:
+  void AppendFolderIcon() {
+    AppendIconCell(fOut, fLook);
+    fOut.append(fIconPrefix).append("FolderExt.bmp\"></td>\r\n");
+  }
+
+  std::string& fOut;
+  const TPageLook& fLook;
+  const TUserData& fAccount;
+  std::string_view fIconPrefix;
+  bool fShowAction;
+  TDateWriter fDates;
+};
+
+// The top of the account's tree: one folder per virtual directory.
+void AppendVirtualRoot(TListingWriter& writer, const TStringList& virtualDirs) {
+  TNameOrder folders;
+  std::vector<std::string_view> diskFolders;
+  folders.Reserve(virtualDirs.size(), 256);
+  for (const auto& entry : virtualDirs) {
+    const auto equals = entry.find('=');
+    const std::string_view alias = std::string_view(entry).substr(0, equals);
+    folders.Add(alias);
+    diskFolders.push_back(equals == std::string::npos ? std::string_view() : std::string_view(entry).substr(equals + 1));
+  }
+  const auto order = folders.Sorted();
+  std::string href;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const std::string_view alias = folders.Name(order[i]);
+    // Each row shows the date of the folder its alias stands for.
+    TEntryInfo entry{TEntryInfo::kNoDate, -1, 0};
+    struct stat info;
+    const std::string diskFolder(diskFolders[order[i]]);
+    if (!diskFolder.empty() && ::stat(diskFolder.c_str(), &info) == 0) entry = InfoOf(info);
+    // Links always lead below "/", whatever path led to this listing.
+    href.assign("/");
+    AppendUrlEncoded(href, alias);
+    writer.FolderRow(href, alias, entry, i, {}, {});
+  }
+  DebugTrace("createhtmlfolder: 0 files, " + std::to_string(order.size()) + " directories.");
+  writer.Totals(0, 0);
+}
+
+class TDirHandle {
+ public:
+  explicit TDirHandle(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fDir = ::fdopendir(fd);
+    if (fDir == nullptr) ::close(fd);
+  }
+  ~TDirHandle() {
+    if (fDir != nullptr) ::closedir(fDir);
+  }
+  TDirHandle(const TDirHandle&) = delete;
+  TDirHandle& operator=(const TDirHandle&) = delete;
+  DIR* Get() const { return fDir; }
+
+ private:
+  DIR* fDir = nullptr;
+};
+
+// A real folder: read once, one stat per entry relative to the open folder.
+void AppendRealFolder(TListingWriter& writer, const TUserData& account, std::string_view urlPath,
+                      std::string_view realFolder, std::string_view mappedFolder) {
+  TNameOrder folders;
+  TNameOrder files;
+  std::vector<TEntryInfo> folderInfo;
+  std::vector<TEntryInfo> fileInfo;
+  int64_t byteTotal = 0;
+
+  const std::string folderPath(mappedFolder);
+  TDirHandle dir(folderPath);
+  if (dir.Get() != nullptr) {
+    const int dirFd = ::dirfd(dir.Get());
+    while (const dirent* found = ::readdir(dir.Get())) {
+      // Names beginning with "." are hidden files, and "." and ".." themselves.
+      if (found->d_name[0] == '.') continue;
+      struct stat info;
+      TEntryInfo entry;
+      bool isFolder;
+      if (::fstatat(dirFd, found->d_name, &info, 0) == 0) {
+        entry = InfoOf(info);
+        isFolder = S_ISDIR(info.st_mode);
+      } else {
+        // A dangling link, or gone already: listed by what the folder said.
+        isFolder = found->d_type == DT_DIR;
+      }
+      if (isFolder) {
+        folders.Add(found->d_name);
+        folderInfo.push_back(entry);
+      } else {
+        files.Add(found->d_name);
+        fileInfo.push_back(entry);
+        if (entry.state == TEntryInfo::kKnown) byteTotal += entry.size;
+      }
+    }
+  }
+  {
+    struct stat info;
+    TEntryInfo parent;
+    if (::stat((folderPath + "..").c_str(), &info) == 0) parent = InfoOf(info);
+    folders.Add("..");
+    folderInfo.push_back(parent);
+  }
+
+  writer.BackToRootRow();
+
+  const std::string parentHref = UrlEncodePath(ParentUrlPath(RemoveTrailingSlash(urlPath)));
+  const bool mayRemove = account.allow_deletedirectory && urlPath != "/";
+  std::string href;
+  const auto folderOrder = folders.Sorted();
+  for (size_t i = 0; i < folderOrder.size(); ++i) {
+    const uint32_t handle = folderOrder[i];
+    const std::string_view name = folders.Name(handle);
+    if (name == "..") {
+      writer.FolderRow(parentHref, "Up to higher level directory", folderInfo[handle], i, {}, {});
+      continue;
+    }
+    href.clear();
+    AppendUrlEncoded(href, urlPath);
+    AppendUrlEncoded(href, name);
+    writer.FolderRow(href, name, folderInfo[handle], i, mappedFolder, mayRemove ? name : std::string_view());
+  }
+  for (const uint32_t handle : files.Sorted()) {
+    writer.FileRow(urlPath, realFolder, mappedFolder, files.Name(handle), fileInfo[handle]);
+  }
+  DebugTrace("createhtmlfolder: " + std::to_string(files.Count()) + " files, " + std::to_string(folders.Count()) +
+             " directories.");
+  writer.Totals(files.Count(), byteTotal);
+}
+
+bool IsVirtualRoot(std::string_view realFolder, std::string_view urlPath) {
+  return realFolder.empty() || urlPath == "/";
+}
+
+void AppendToolbarCell(std::string& out, std::string_view act, std::string_view caption, std::string_view curr) {
+  out.append(
+      "    <td>\r\n"
+      "    <form method=\"post\">\r\n"
+      "    <input type=hidden name=\"act\" value=\"");
+  out.append(act).append("\">\r\n    <input type=hidden name=\"curr\" value=\"");
+  AppendHtmlEscaped(out, curr);
+  out.append("\">\r\n    <input type=submit class=\"btn\" value=\"").append(caption).append("\">\r\n");
+  out.append("    </form>\r\n    </td>\r\n");
+}
+
+}  // namespace
+
+void AppendDirListing(std::string& out, const TPageLook& look, const TUserData& account, const TListingPlace& place) {
+  const std::string urlPath = AddTrailingSlash(place.requestedPath);
+  TListingWriter writer(out, look, account, place.iconPrefix);
+  writer.Header();
+  if (IsVirtualRoot(place.realFolder, urlPath)) {
+    static const TStringList kNone;
+    AppendVirtualRoot(writer, place.virtualDirs != nullptr ? *place.virtualDirs : kNone);
+  } else {
+    const std::string realFolder = AddTrailingSeparator(place.realFolder, kPathDelimiter);
+    AppendRealFolder(writer, account, urlPath, realFolder, place.mappedFolder);
+  }
+}
+
+std::string BuildListingPage(const TPageLook& look, const TUserData& account, const TListingPlace& place) {
+  std::string out;
+  out.reserve(16 * 1024);
+  AppendPageHead(out, look, place.requestedPath, {});
+  out.append("<table>\r\n  <tr>\r\n");
+  AppendToolbarCell(out, "REFRESH", "Refresh", account.curr);
+  // Uploads and new folders go into a real folder, never into the virtual root.
+  const bool inRealFolder = !IsVirtualRoot(place.realFolder, AddTrailingSlash(place.requestedPath));
+  if (account.allow_upload && inRealFolder) AppendToolbarCell(out, "UPLOAD", "Upload", account.curr);
+  if (account.allow_makedirectory && inRealFolder) AppendToolbarCell(out, "MKDIR", "Make Dir", account.curr);
+  out.append(
+      "    <td>\r\n"
+      "    <form action=\"/\" method=\"post\">\r\n"
+      "    <input type=hidden name=\"username\" value=\"Anonymous\">\r\n"
+      "    <input type=submit class=\"btn\" value=\"Logout\">\r\n"
+      "    </form>\r\n"
+      "    </td>\r\n"
+      "  </tr>\r\n"
+      "</table>\r\n"
+      "\r\n"
+      "  </td>\r\n"
+      "</tr>\r\n"
+      "<tr valign=top>\r\n"
+      "  <td bgcolor=");
+  out.append(look.Color_Header).append(">").append(look.Font_Header).append("Directory Listing of ");
+  AppendHtmlEscaped(out, place.requestedPath);
+  out.append("</font></td>\r\n</tr>\r\n\r\n<tr valign=top>\r\n<td bgcolor=").append(look.Color_Listing).append(">");
+  AppendDirListing(out, look, account, place);
+  out.append("</td>\r\n</tr>\r\n\r\n");
+  AppendPageFoot(out, look);
+  return out;
+}
+
+namespace {
+
+// Looks up what the listing reads for the account: its virtual directories
+// at the root, else the folder its URL path maps to now.
+struct TLookedUpPlace {
+  TStringList virtualDirs;
+  std::string mappedFolder;
+};
+
+TLookedUpPlace LookUpPlace(const TUserData& account, const std::string& urlPath, const std::string& realFolder) {
+  TLookedUpPlace found;
+  if (IsVirtualRoot(realFolder, urlPath)) {
+    GetVirtualDirectories(account.user, account.pass, found.virtualDirs);
+  } else {
+    found.mappedFolder = MapVirtualPath(account.user, account.pass, urlPath);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string BuildListingPage(const TUserData& account, const std::string& requestedPath,
+                             const std::string& realFolder, const std::string& /*iconFolder*/,
+                             const std::string& iconPrefix) {
+  const TLookedUpPlace found = LookUpPlace(account, AddTrailingSlash(requestedPath), realFolder);
+  const TListingPlace place{requestedPath, realFolder, found.mappedFolder, &found.virtualDirs, iconPrefix};
+  return BuildListingPage(ReadPageLook(), account, place);
+}
+
+std::string BuildDirListing(const TUserData& account, const std::string& urlPath, const std::string& realFolder,
+                            bool /*showFolders*/, const std::string& /*iconFolder*/, const std::string& iconPrefix) {
+  const TLookedUpPlace found = LookUpPlace(account, AddTrailingSlash(urlPath), realFolder);
+  const TListingPlace place{urlPath, realFolder, found.mappedFolder, &found.virtualDirs, iconPrefix};
+  std::string out;
+  AppendDirListing(out, ReadPageLook(), account, place);
+  return out;
+}
+
+}  // namespace qm
