@@ -17,6 +17,14 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
+// from_chars takes a "-" but no "+"; one "+" is dropped here, and a second sign after it refused.
+bool StripPlusSign(std::string_view& number) {
+    if (number.empty()) return false;
+    if (number.front() != '+') return true;
+    number.remove_prefix(1);
+    return !number.empty() && number.front() != '+' && number.front() != '-';
+}
+
 }  // namespace
 
 std::string LocaleDecimalSeparator() {
@@ -96,8 +104,7 @@ bool ParseGeneralFloat(std::string_view text, std::string_view decimalSeparator,
         ++i;
     }
     std::string_view number(plain);
-    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-    if (number.empty() || number.front() == '+') return false;
+    if (!StripPlusSign(number)) return false;
     double parsed = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed);
     if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(parsed)) return false;
@@ -111,8 +118,7 @@ bool ParseGeneralFloat(std::string_view text, double& value) {
 
 bool ParseDecimalInt64(std::string_view text, int64_t& value) {
     text = TrimSpaces(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return false;
+    if (!StripPlusSign(text)) return false;
     int64_t parsed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed, 10);
     if (error != std::errc() || end != text.data() + text.size()) return false;

@@ -110,6 +110,8 @@ TEST(ParseDecimalInt64, ReadsWholeNumbersThatFit) {
         {"1.5", false, 0},
         {"$10", false, 0},
         {"- 1", false, 0},
+        {"+-1", false, 0},
+        {"+", false, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
