@@ -7,6 +7,11 @@
 
 namespace qm {
 
+// Opens a regular file for reading; -1 for anything else (a folder, a device, a
+// named pipe, which is never waited for) or when it cannot be opened. The
+// caller closes the descriptor.
+int OpenRegularFile(const std::string& path);
+
 // Sequential reading of a file or of bytes in memory for the picture readers.
 // Get hands out a pointer to the next n bytes (n at most kMaxGet), valid until
 // the next call; nothing is read ahead beyond one buffer. One reader per thread.

@@ -1,6 +1,5 @@
 #include "platform/bitmap/jpeg_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -15,6 +14,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "platform/bitmap/byte_source.h"
 #include "platform/bitmap/row_reducer.h"
 
 namespace qm {
@@ -252,7 +252,7 @@ bool RunDecode(TDecodeJob& job) {
 bool Decode(const std::string& path, const TSizeChooser* chooseSize, TBitmap& bitmap) {
   bitmap = TBitmap();
   TDecodeJob job;
-  job.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  job.fd = OpenRegularFile(path);
   if (job.fd < 0) return false;
   job.chooseSize = chooseSize;
   if (!RunDecode(job)) return false;

@@ -8,7 +8,7 @@ namespace qm {
 // dest; parts of the rectangle outside dest are clipped. A side that shrinks is
 // averaged over the source pixels that fall into each target pixel; a side that
 // grows repeats the nearest source pixel. Nothing is drawn for an empty src or
-// an empty rectangle.
+// an empty rectangle. src and dest must be different pictures.
 void StretchDraw(TBitmap& dest, int x, int y, int width, int height, const TBitmap& src);
 
 // dest becomes a new width x height picture holding src stretched into its full

@@ -1,6 +1,7 @@
 #include "platform/bitmap/preview.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -94,6 +95,10 @@ TEST_F(MakePreviewTest, RefusesWhatItCannotPreview) {
   std::string truncated = test::ReadFile(jpeg);
   truncated.resize(truncated.size() / 2);
   ASSERT_TRUE(WriteFile(fFolder.File("cut.jpg"), truncated));
+  std::filesystem::create_directories(fFolder.Path() / "folder.jpg");
+  // Nothing ever writes into these pipes: opening one must not wait for a writer.
+  ASSERT_EQ(::mkfifo(fFolder.File("pipe.jpg").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(fFolder.File("pipe.bmp").c_str(), 0600), 0);
   struct TCase {
     const char* name;
     std::string path;
@@ -106,6 +111,9 @@ TEST_F(MakePreviewTest, RefusesWhatItCannotPreview) {
       {"JPEG data named .bmp", jpegNamedBmp, 180, 180},
       {"truncated", fFolder.File("cut.jpg"), 180, 180},
       {"missing", fFolder.File("missing.jpg"), 180, 180},
+      {"a folder named like a picture", fFolder.File("folder.jpg"), 180, 180},
+      {"a named pipe read as JPEG", fFolder.File("pipe.jpg"), 180, 180},
+      {"a named pipe read as BMP", fFolder.File("pipe.bmp"), 180, 180},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
