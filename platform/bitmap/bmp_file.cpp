@@ -157,8 +157,8 @@ bool ReadHeaders(TByteSource& source, TBmpLayout& layout) {
   return layout.rowBytes * layout.height <= source.Size() - source.Position();
 }
 
-// Converts pixels [first, first + count) of a row, whose bytes for that piece
-// start at in, to R, G, B.
+// Converts count pixels of a row to R, G, B; in points at the piece's first
+// byte, which holds its first pixel (pieces start on byte boundaries).
 void ConvertPiece(const TBmpLayout& layout, const uint8_t* in, int count, uint8_t* out) {
   switch (layout.bitsPerPixel) {
     case 1:
