@@ -6,6 +6,7 @@
 
 #include "platform/http/header_list.h"
 #include "platform/http/stream.h"
+#include "util/date_time.h"
 
 namespace qm {
 
@@ -36,9 +37,8 @@ class THttpResponse {
   // of the stream (a stream of unknown size is sent until its end without one).
   // A stream is never sent past it.
   int64_t ContentLength = -1;
-  // Local date-time (days since 1899-12-30) for the Last-Modified header; 0
-  // sends none.
-  double LastModified = 0;
+  // Local date-time for the Last-Modified header; 0 sends none.
+  TDateTime LastModified = 0;
   // Extra header lines. CR and LF are removed from names and values, so no
   // value can start a header of its own.
   THeaderList CustomHeaders;

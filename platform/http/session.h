@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "util/date_time.h"
+
 namespace qm {
 
 // A session's stored values: name=value lines in the order added. Names are
@@ -58,8 +60,8 @@ class THttpSession {
   // The peer address of the request that started the session.
   const std::string& RemoteHost() const { return fRemoteHost; }
 
-  // Local date-time (days since 1899-12-30) of the last request in this session.
-  double LastAccess() const { return fLastAccess.load(); }
+  // Local date-time of the last request in this session.
+  TDateTime LastAccess() const { return fLastAccess.load(); }
   // Milliseconds of the monotonic clock at the last request; the expiry thread
   // compares it with the time-out.
   int64_t LastAccessTick() const { return fLastAccessTick.load(); }
@@ -70,7 +72,7 @@ class THttpSession {
   const std::string fSessionID;
   const std::string fRemoteHost;
   std::mutex fLock;
-  std::atomic<double> fLastAccess{0};
+  std::atomic<TDateTime> fLastAccess{0};
   std::atomic<int64_t> fLastAccessTick{0};
 };
 

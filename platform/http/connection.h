@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/http/request.h"
+#include "platform/http/response.h"
+
+namespace qm {
+
+class THttpServerCore;
+
+// One accepted connection: reads one request under the time limits, settles
+// its session, runs the command event and writes the answer. Lives on the
+// connection's thread; the socket belongs to the core, which closes it.
+class THttpConnection {
+ public:
+  THttpConnection(THttpServerCore& core, int fd, std::string peer);
+
+  // Serves the connection to its end. Never throws.
+  void Run() noexcept;
+
+  // Writes an answer once (THttpResponse::WriteContent).
+  bool WriteResponse(THttpResponse& response);
+
+ private:
+  enum class TWait { Ready, Closed, TimedOut, Stopped, Failed };
+
+  // Reads whatever arrives into fPending, waiting until deadline (monotonic
+  // ms) at most.
+  TWait ReadMore(int64_t deadline);
+  // Waits until the socket can take more bytes.
+  bool SendAll(const char* data, size_t size);
+  // Reads and checks the request; on refusal sets status (0: just close).
+  bool ReadRequest(THttpRequest& request, int& status);
+  void SettleSession(THttpRequest& request);
+  void Dispatch(THttpRequest& request);
+  // A short answer of the layer's own (400, 408, 413, 431, 500, 501).
+  void SendStatus(int status);
+  // After an answer sent before the request was read to its end: stop
+  // sending, then read and drop what the client still sends for a short
+  // while, so that the answer is not lost to a reset.
+  void DrainInput();
+
+  THttpServerCore& fCore;
+  const int fFd;
+  const std::string fPeer;
+  const int64_t fStartTick;
+  std::string fPending;
+  bool fHead = false;
+  bool fRequestComplete = false;
+  std::string fSetCookie;
+};
+
+}  // namespace qm
