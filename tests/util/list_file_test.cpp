@@ -47,6 +47,16 @@ TEST(LoadListFromFile, MissingOrNonRegularFileLeavesTheListAlone) {
     EXPECT_EQ(list, TStringList{"kept"});
 }
 
+TEST(LoadListFromFile, GivesUpOnAFileThatCanNeverBeRead) {
+    // A regular file whose first read always fails (EIO: page 0 of this process is unmapped).
+    const std::string unreadable = "/proc/self/mem";
+    TStringList list = {"stale"};
+    EXPECT_FALSE(LoadListFromFile(unreadable, list, true, -1));  // no time limit: bounded anyway
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(LoadListFromFile(unreadable, list, false, 0));
+    EXPECT_FALSE(LoadListFromFile(unreadable, list, true, 20));
+}
+
 TEST(SaveListToFile, WritesCrLfInTheGivenEncodingAndRoundTrips) {
     test::TTempFolder folder;
     const TStringList list = {"a", "", "\xC3\xA4 \xF0\x9F\x98\x80"};
