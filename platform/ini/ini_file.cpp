@@ -13,12 +13,11 @@ constexpr const char* kBom = "\xEF\xBB\xBF";
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
+// Section and key names are compared by their ASCII-folded form.
+std::string Fold(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) c = FoldAscii(c);
+  return folded;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -82,6 +81,7 @@ bool ParseIniNumber(const std::string& text, int64_t& value, bool& isHex, uint64
 }  // namespace
 
 TIniFile::TIniFile(std::string fileName) : fFileName(std::move(fileName)) {
+  fSections.emplace_back();  // the lines before the first header
   std::string content;
   if (!ReadWholeFile(fFileName, content)) return;
   if (content.compare(0, 3, kBom) == 0) {
@@ -89,7 +89,6 @@ TIniFile::TIniFile(std::string fileName) : fFileName(std::move(fileName)) {
     content.erase(0, 3);
   }
   bool sawLineEnd = false;
-  std::string current;  // the section the next key line belongs to
   size_t pos = 0;
   while (pos < content.size()) {
     size_t end = content.find_first_of("\r\n", pos);
@@ -104,55 +103,61 @@ TIniFile::TIniFile(std::string fileName) : fFileName(std::move(fileName)) {
       }
       pos = end + (crlf ? 2 : 1);
     }
-    TLine line;
-    line.raw = raw;
     std::string trimmed = Trim(raw);
     if (!trimmed.empty() && trimmed[0] == '[') {
       size_t close = trimmed.find(']');
       if (close != std::string::npos) {
-        line.isHeader = true;
-        line.section = Trim(trimmed.substr(1, close - 1));
-        current = line.section;
+        TSection section;
+        section.name = Trim(trimmed.substr(1, close - 1));
+        section.headerRaw = raw;
+        fSections.push_back(std::move(section));
+        continue;
       }
-    } else if (!trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '#') {
+    }
+    TLine line;
+    line.raw = std::move(raw);
+    if (!trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '#') {
       size_t eq = trimmed.find('=');
       if (eq != std::string::npos) {
         line.isKey = true;
         line.key = Trim(trimmed.substr(0, eq));
       }
     }
-    fLines.push_back(std::move(line));
+    fSections.back().lines.push_back(std::move(line));
   }
+  for (size_t i = 1; i < fSections.size(); ++i) IndexKeys(fSections[i]);
+  IndexSections();
+}
+
+void TIniFile::IndexKeys(TSection& section) {
+  section.keyIndex.clear();
+  for (size_t i = 0; i < section.lines.size(); ++i) {
+    if (section.lines[i].isKey) section.keyIndex.emplace(Fold(section.lines[i].key), i);
+  }
+}
+
+void TIniFile::IndexSections() {
+  fSectionIndex.clear();
+  for (size_t i = 1; i < fSections.size(); ++i) fSectionIndex.emplace(Fold(fSections[i].name), i);
 }
 
 int64_t TIniFile::FindSection(const std::string& section) const {
-  for (size_t i = 0; i < fLines.size(); ++i) {
-    if (fLines[i].isHeader && SameName(fLines[i].section, section)) return static_cast<int64_t>(i);
-  }
-  return -1;
+  auto found = fSectionIndex.find(Fold(Trim(section)));
+  return found == fSectionIndex.end() ? -1 : static_cast<int64_t>(found->second);
 }
 
-int64_t TIniFile::SectionEnd(int64_t header) const {
-  size_t i = static_cast<size_t>(header) + 1;
-  while (i < fLines.size() && !fLines[i].isHeader) ++i;
-  return static_cast<int64_t>(i);
-}
-
-int64_t TIniFile::FindKey(int64_t header, const std::string& key) const {
-  int64_t end = SectionEnd(header);
-  for (int64_t i = header + 1; i < end; ++i) {
-    const TLine& line = fLines[static_cast<size_t>(i)];
-    if (line.isKey && SameName(line.key, key)) return i;
-  }
-  return -1;
+int64_t TIniFile::FindKey(const TSection& section, const std::string& key) {
+  auto found = section.keyIndex.find(Fold(Trim(key)));
+  return found == section.keyIndex.end() ? -1 : static_cast<int64_t>(found->second);
 }
 
 bool TIniFile::RawValue(const std::string& section, const std::string& key, std::string& value) const {
-  int64_t header = FindSection(section);
-  if (header < 0) return false;
-  int64_t index = FindKey(header, key);
+  int64_t sectionIndex = FindSection(section);
+  if (sectionIndex < 0) return false;
+  const TSection& found = fSections[static_cast<size_t>(sectionIndex)];
+  int64_t index = FindKey(found, key);
   if (index < 0) return false;
-  const std::string& raw = fLines[static_cast<size_t>(index)].raw;
+  const std::string& raw = found.lines[static_cast<size_t>(index)].raw;
   value = Trim(raw.substr(raw.find('=') + 1));
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
@@ -198,32 +203,27 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 bool TIniFile::SectionExists(const std::string& section) const { return FindSection(section) >= 0; }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
-  int64_t header = FindSection(section);
-  return header >= 0 && FindKey(header, key) >= 0;
+  int64_t index = FindSection(section);
+  return index >= 0 && FindKey(fSections[static_cast<size_t>(index)], key) >= 0;
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
   std::vector<std::string> names;
-  for (const TLine& line : fLines) {
-    if (!line.isHeader) continue;
-    bool seen = false;
-    for (const std::string& name : names) seen = seen || SameName(name, line.section);
-    if (!seen) names.push_back(line.section);
+  for (size_t i = 1; i < fSections.size(); ++i) {
+    // Only the first occurrence of each name.
+    if (fSectionIndex.at(Fold(fSections[i].name)) == i) names.push_back(fSections[i].name);
   }
   return names;
 }
 
 std::vector<std::string> TIniFile::ReadSectionKeys(const std::string& section) const {
   std::vector<std::string> keys;
-  int64_t header = FindSection(section);
-  if (header < 0) return keys;
-  int64_t end = SectionEnd(header);
-  for (int64_t i = header + 1; i < end; ++i) {
-    const TLine& line = fLines[static_cast<size_t>(i)];
-    if (!line.isKey) continue;
-    bool seen = false;
-    for (const std::string& key : keys) seen = seen || SameName(key, line.key);
-    if (!seen) keys.push_back(line.key);
+  int64_t index = FindSection(section);
+  if (index < 0) return keys;
+  const TSection& found = fSections[static_cast<size_t>(index)];
+  for (size_t i = 0; i < found.lines.size(); ++i) {
+    const TLine& line = found.lines[i];
+    if (line.isKey && found.keyIndex.at(Fold(line.key)) == i) keys.push_back(line.key);
   }
   return keys;
 }
@@ -234,26 +234,28 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
   line.key = Trim(OneLine(key));
   line.raw = line.key + "=" + OneLine(value);
   fModified = true;
-  int64_t header = FindSection(section);
-  if (header < 0) {
-    TLine head;
-    head.isHeader = true;
-    head.section = Trim(OneLine(section));
-    head.raw = "[" + head.section + "]";
-    fLines.push_back(std::move(head));
-    fLines.push_back(std::move(line));
-    return;
+  const std::string sectionName = Trim(OneLine(section));
+  int64_t sectionIndex = FindSection(sectionName);
+  if (sectionIndex < 0) {
+    TSection added;
+    added.name = sectionName;
+    added.headerRaw = "[" + added.name + "]";
+    fSections.push_back(std::move(added));
+    sectionIndex = static_cast<int64_t>(fSections.size() - 1);
+    fSectionIndex.emplace(Fold(fSections.back().name), fSections.size() - 1);
   }
-  int64_t index = FindKey(header, key);
+  TSection& target = fSections[static_cast<size_t>(sectionIndex)];
+  int64_t index = FindKey(target, line.key);
   if (index >= 0) {
-    fLines[static_cast<size_t>(index)] = std::move(line);
+    target.lines[static_cast<size_t>(index)] = std::move(line);
     return;
   }
   // After the section's last non-blank line, so a blank line before the next
-  // section stays where it was.
-  int64_t insertAt = SectionEnd(header);
-  while (insertAt > header + 1 && Trim(fLines[static_cast<size_t>(insertAt - 1)].raw).empty()) --insertAt;
-  fLines.insert(fLines.begin() + insertAt, std::move(line));
+  // section stays where it was. Only blank lines move, so no key's index changes.
+  size_t insertAt = target.lines.size();
+  while (insertAt > 0 && Trim(target.lines[insertAt - 1].raw).empty()) --insertAt;
+  target.keyIndex.emplace(Fold(line.key), insertAt);
+  target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
@@ -269,30 +271,37 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-  int64_t header = FindSection(section);
-  while (header >= 0) {
-    fLines.erase(fLines.begin() + header, fLines.begin() + SectionEnd(header));
-    fModified = true;
-    header = FindSection(section);
+  if (FindSection(section) < 0) return;
+  const std::string folded = Fold(Trim(section));
+  for (size_t i = fSections.size(); i-- > 1;) {
+    if (Fold(fSections[i].name) == folded) fSections.erase(fSections.begin() + static_cast<std::ptrdiff_t>(i));
   }
+  IndexSections();
+  fModified = true;
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-  int64_t header = FindSection(section);
-  if (header < 0) return;
-  int64_t index = FindKey(header, key);
-  while (index >= 0) {
-    fLines.erase(fLines.begin() + index);
-    fModified = true;
-    index = FindKey(header, key);
-  }
+  int64_t sectionIndex = FindSection(section);
+  if (sectionIndex < 0) return;
+  TSection& target = fSections[static_cast<size_t>(sectionIndex)];
+  if (FindKey(target, key) < 0) return;
+  const std::string folded = Fold(Trim(key));
+  std::erase_if(target.lines, [&](const TLine& line) { return line.isKey && Fold(line.key) == folded; });
+  IndexKeys(target);
+  fModified = true;
 }
 
 bool TIniFile::UpdateFile() {
   std::string content = fHasBom ? kBom : "";
-  for (const TLine& line : fLines) {
-    content += line.raw;
-    content += fLineEnd;
+  for (size_t i = 0; i < fSections.size(); ++i) {
+    if (i > 0) {
+      content += fSections[i].headerRaw;
+      content += fLineEnd;
+    }
+    for (const TLine& line : fSections[i].lines) {
+      content += line.raw;
+      content += fLineEnd;
+    }
   }
   if (!WriteFileAtomically(fFileName, content)) return false;
   fModified = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -68,23 +69,32 @@ public:
 
 private:
   struct TLine {
-    std::string raw;      // the line as read or written, without its line end
-    std::string section;  // for a header: the section's name; else empty
-    std::string key;      // for a key line: the trimmed key name; else empty
-    bool isHeader = false;
+    std::string raw;  // the line as read or written, without its line end
+    std::string key;  // for a key line: the trimmed key name; else empty
     bool isKey = false;
   };
+  // A section header and the lines up to the next header. Section 0 holds the
+  // lines before the first header; it has no name and is never found.
+  struct TSection {
+    std::string name;
+    std::string headerRaw;
+    std::vector<TLine> lines;
+    // Case-folded key -> index in lines of its first occurrence.
+    std::unordered_map<std::string, size_t> keyIndex;
+  };
 
-  // Index of the header line of the section's first occurrence, or -1.
+  // Index of the section's first occurrence in fSections, or -1.
   int64_t FindSection(const std::string& section) const;
-  // Index of the first line of key inside the section starting at header, or -1.
-  int64_t FindKey(int64_t header, const std::string& key) const;
-  // One past the last line belonging to the section starting at header.
-  int64_t SectionEnd(int64_t header) const;
+  // Index of the key's first line in the section, or -1.
+  static int64_t FindKey(const TSection& section, const std::string& key);
+  static void IndexKeys(TSection& section);
+  void IndexSections();
   bool RawValue(const std::string& section, const std::string& key, std::string& value) const;
 
   std::string fFileName;
-  std::vector<TLine> fLines;
+  std::vector<TSection> fSections;
+  // Case-folded section name -> index in fSections of its first occurrence.
+  std::unordered_map<std::string, size_t> fSectionIndex;
   std::string fLineEnd = "\n";
   bool fHasBom = false;
   bool fModified = false;
