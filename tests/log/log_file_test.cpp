@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 class LogFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    fDir = fs::temp_directory_path() / ("log-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fDir = fs::temp_directory_path() /
+           ("log-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(fDir);
     fs::create_directories(fDir);
     fFile = (fDir / "quillmoor.log").string();

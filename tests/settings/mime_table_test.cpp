@@ -132,7 +132,8 @@ TEST_F(MimeTableTest, ReadsSimpleGlobsOfTheSharedMimeDatabase) {
             (std::vector<std::string>{".html=text/html", ".c=text/x-csrc", ".jpg=image/jpeg",
                                       ".tar.gz=application/x-compressed-tar", ".java=text/x-java"}));
 
-  const std::string globs = Put("globs", "# old form\r\ntext/html:*.html\r\ntext/x-other:*.html\r\naudio/mpeg:*.mp3\r\n");
+  const std::string globs =
+      Put("globs", "# old form\r\ntext/html:*.html\r\ntext/x-other:*.html\r\naudio/mpeg:*.mp3\r\n");
   EXPECT_EQ(ReadMimeGlobs(globs, false), (std::vector<std::string>{".html=text/html", ".mp3=audio/mpeg"}));
   EXPECT_TRUE(ReadMimeGlobs((fDir / "missing").string(), true).empty());
 }

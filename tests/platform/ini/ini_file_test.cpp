@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 class IniFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    fDir = fs::temp_directory_path() / ("ini-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fDir = fs::temp_directory_path() /
+           ("ini-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(fDir);
     fs::create_directories(fDir);
   }
