@@ -34,8 +34,7 @@ std::tm TmOf(TDateTime value) {
     tm.tm_hour = hour;
     tm.tm_min = minute;
     tm.tm_sec = second;
-    const std::chrono::year_month_day ymd{std::chrono::year(year), std::chrono::month(month),
-                                          std::chrono::day(day)};
+    const std::chrono::year_month_day ymd{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
     const sys_days sd{ymd};
     tm.tm_wday = static_cast<int>(std::chrono::weekday(sd).c_encoding());
     tm.tm_yday = static_cast<int>((sd - sys_days{ymd.year() / std::chrono::January / 1}).count());
@@ -52,8 +51,7 @@ std::string Format(const char* format, TDateTime value) {
 
 TDateTime FromTm(const std::tm& tm) {
     TDateTime out = 0;
-    if (!TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0,
-                           out)) {
+    if (!TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0, out)) {
         return 0;
     }
     return out;
@@ -97,8 +95,7 @@ bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int s
     return true;
 }
 
-void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,
-                    int& ms) {
+void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second, int& ms) {
     if (!std::isfinite(value) || value < kMinValue || value >= kMaxValue) value = 0;
     const int64_t totalMs = std::llround(value * kMsPerDay);
     const int64_t dayNumber = FloorDiv(totalMs, kMsPerDayInt);

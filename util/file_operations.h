@@ -11,14 +11,13 @@ namespace qm {
 // exists the copy merges into it, replacing files of the same name, or, with renameOnCollision,
 // giving the copied file a free name ("name (2).ext"). Symbolic links are copied as links.
 // False when source is not a folder or anything fails to copy.
-bool CopyFolder(const std::string& source, const std::string& target, bool showProgress, bool confirm,
-                bool allowUndo, bool renameOnCollision);
+bool CopyFolder(const std::string& source, const std::string& target, bool showProgress, bool confirm, bool allowUndo,
+                bool renameOnCollision);
 
 // Moves the file or folder source to target (a rename, or copy and delete across file systems).
 // An existing target file is replaced; a folder moved onto an existing folder merges into it.
 // False when source does not exist or the move fails.
-bool MoveFiles(const std::string& source, const std::string& target, bool showProgress, bool confirm,
-               bool allowUndo);
+bool MoveFiles(const std::string& source, const std::string& target, bool showProgress, bool confirm, bool allowUndo);
 
 // Deletes the file name (never a folder; a symbolic link is removed, not its target). With
 // toRecycleBin it goes to the trash (see util/trash.h), and is removed outright only where no

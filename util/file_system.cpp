@@ -48,8 +48,9 @@ int64_t FileSizeOf(const std::string& path) {
 TDateTime FileDateOf(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return 0;
-    const auto tp = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    const auto tp =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     return DateTimeFromTimePoint(tp);
 }
 
@@ -67,8 +68,7 @@ bool SetFileDate(const std::string& path, TDateTime localTime) {
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-bool FileVersionOf(const std::string& fileName, uint16_t& major, uint16_t& minor, uint16_t& release,
-                   uint16_t& build) {
+bool FileVersionOf(const std::string& fileName, uint16_t& major, uint16_t& minor, uint16_t& release, uint16_t& build) {
 #ifndef QUILLMOOR_VERSION
     (void)fileName, (void)major, (void)minor, (void)release, (void)build;
     return false;

@@ -29,8 +29,7 @@ bool SetFileDate(const std::string& path, TDateTime localTime);
 
 // The version compiled into this program (QUILLMOOR_VERSION, "major.minor.release[.build]")
 // when fileName names this program's executable; false, outputs untouched, for any other file.
-bool FileVersionOf(const std::string& fileName, uint16_t& major, uint16_t& minor, uint16_t& release,
-                   uint16_t& build);
+bool FileVersionOf(const std::string& fileName, uint16_t& major, uint16_t& minor, uint16_t& release, uint16_t& build);
 
 // Creates a new, empty file "~<unique>.tmp" in $TMPDIR (else /tmp), private to the owner, and
 // returns its full name; the file stays. Empty when it cannot be made.

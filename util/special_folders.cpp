@@ -89,8 +89,7 @@ std::string DataFolderOverride() {
     return gOverride;
 }
 
-std::string ProgramDataFolder(const std::string& programName, const std::string& subFolder, bool perUser,
-                              bool create) {
+std::string ProgramDataFolder(const std::string& programName, const std::string& subFolder, bool perUser, bool create) {
     std::string folder;
     if (!perUser) {
         folder = DataFolderOverride();

@@ -29,7 +29,6 @@ std::string DataFolderOverride();
 // + program name. The program name is reduced to its file-name part without extension. With
 // create, a missing folder is made with all its parents (the path is returned even if that fails).
 // Empty when no override is set and the user's home cannot be found.
-std::string ProgramDataFolder(const std::string& programName, const std::string& subFolder, bool perUser,
-                              bool create);
+std::string ProgramDataFolder(const std::string& programName, const std::string& subFolder, bool perUser, bool create);
 
 }  // namespace qm

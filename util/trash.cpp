@@ -79,8 +79,7 @@ bool EnsurePrivateFolder(const std::string& path) {
 }
 
 bool PrepareTrash(const std::string& trash) {
-    return EnsurePrivateFolder(trash) && EnsurePrivateFolder(trash + "/files") &&
-           EnsurePrivateFolder(trash + "/info");
+    return EnsurePrivateFolder(trash) && EnsurePrivateFolder(trash + "/files") && EnsurePrivateFolder(trash + "/info");
 }
 
 std::string CandidateName(const std::string& name, int attempt) {
@@ -138,8 +137,8 @@ TTrashResult MoveToTrash(const std::string& path) {
     std::string infoPath = absolute;  // absolute for the home trash
     const std::string homeTrash = HomeTrashFolder();
     struct stat home {};
-    if (!homeTrash.empty() && CreateFolderPath(ParentOf(homeTrash)) && ::stat(ParentOf(homeTrash).c_str(), &home) == 0 &&
-        home.st_dev == item.st_dev) {
+    if (!homeTrash.empty() && CreateFolderPath(ParentOf(homeTrash)) &&
+        ::stat(ParentOf(homeTrash).c_str(), &home) == 0 && home.st_dev == item.st_dev) {
         trash = homeTrash;
     } else {
         const std::string top = MountTopOf(absolute, item.st_dev);

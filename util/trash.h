@@ -6,9 +6,9 @@ namespace qm {
 
 // Outcome of moving a file to the freedesktop.org trash.
 enum class TTrashResult {
-    kTrashed,     // moved into a trash folder, with its .trashinfo file
-    kNoTrash,     // no trash folder exists or can be made for this file's volume
-    kFailed,      // a trash exists but the file could not be moved there; nothing changed
+    kTrashed,  // moved into a trash folder, with its .trashinfo file
+    kNoTrash,  // no trash folder exists or can be made for this file's volume
+    kFailed,   // a trash exists but the file could not be moved there; nothing changed
 };
 
 // Moves the file (or symbolic link) path into the trash of its volume: the home trash

@@ -12,11 +12,11 @@ namespace {
 
 // Pins the process's time zone for one test.
 class TTimeZone {
-public:
+  public:
     explicit TTimeZone(const char* zone) : fEnv("TZ", std::string(zone)) { tzset(); }
     ~TTimeZone() { tzset(); }
 
-private:
+  private:
     test::TScopedEnv fEnv;
 };
 
@@ -88,7 +88,8 @@ TEST(DateTimeText, RoundTripsAndLeavesTheTimeOutAtMidnight) {
 TEST(DateTimeText, RefusesOtherText) {
     const TDateTime midnight = Make(2024, 2, 29);
     const std::string good = DateTimeToText(midnight + 0.5);
-    const std::string refused[] = {"", "   ", "yesterday", good + " trailing", "13/45/24", std::string("12/01/24\0x", 10)};
+    const std::string refused[] = {
+        "", "   ", "yesterday", good + " trailing", "13/45/24", std::string("12/01/24\0x", 10)};
     for (const std::string& text : refused) {
         SCOPED_TRACE(text);
         TDateTime out = 42;

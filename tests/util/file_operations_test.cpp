@@ -16,7 +16,7 @@ namespace {
 // Files to delete live in a scratch folder; the home trash is redirected into another one on
 // the same volume, so nothing reaches the real home.
 class Trash : public ::testing::Test {
-protected:
+  protected:
     test::TTempFolder fFiles;
     test::TTempFolder fData;
     test::TScopedEnv fDataEnv{"XDG_DATA_HOME", fData.Path()};

@@ -21,7 +21,8 @@ TEST(CreateFolderPath, MakesEveryMissingFolder) {
     EXPECT_TRUE(IsFolder(folder / "x/y"));
     EXPECT_TRUE(CreateFolderPath(""));
     // Longer than the old 260-character limit.
-    const std::string longPath = folder / (std::string(120, 'l') + "/" + std::string(120, 'm') + "/" + std::string(120, 'n'));
+    const std::string longPath =
+        folder / (std::string(120, 'l') + "/" + std::string(120, 'm') + "/" + std::string(120, 'n'));
     EXPECT_TRUE(CreateFolderPath(longPath));
     EXPECT_TRUE(IsFolder(longPath));
 }

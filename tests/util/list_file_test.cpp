@@ -77,7 +77,9 @@ TEST(SaveListToFile, WritesCrLfInTheGivenEncodingAndRoundTrips) {
         EXPECT_EQ(back, list);
         EXPECT_EQ(found, encoding);
     }
-    EXPECT_EQ(test::ReadBytes(path).substr(0, 6), std::string("\xFE\xFF\x00" "a\x00\r", 6));
+    EXPECT_EQ(test::ReadBytes(path).substr(0, 6), std::string("\xFE\xFF\x00"
+                                                              "a\x00\r",
+                                                              6));
 }
 
 TEST(SaveListToFile, FailsWithoutTouchingAFolderOfThatName) {
@@ -92,7 +94,7 @@ TEST(SaveListToFile, FailsWithoutTouchingAFolderOfThatName) {
 
 TEST(Utf16, ReplacesBrokenInputInsteadOfFailing) {
     EXPECT_EQ(Utf16ToUtf8(std::string("\x00\xD8x\x00", 4), false), "\xEF\xBF\xBDx");  // lone high surrogate
-    EXPECT_EQ(Utf16ToUtf8(std::string("a\x00z", 3), false), "a\xEF\xBF\xBD");          // odd final byte
+    EXPECT_EQ(Utf16ToUtf8(std::string("a\x00z", 3), false), "a\xEF\xBF\xBD");         // odd final byte
     EXPECT_EQ(Utf8ToUtf16("\xFF", false), std::string("\xFD\xFF", 2));
     EXPECT_EQ(Utf8ToUtf16("\xC0\xAF", false), std::string("\xFD\xFF\xFD\xFF", 4));  // overlong "/"
 }

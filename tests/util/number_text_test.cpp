@@ -17,9 +17,8 @@ TEST(IntToStrPadded, PadsDigitsAfterTheSign) {
         const char* expected;
     };
     const TRow rows[] = {
-        {2, 7, "07"},   {0, 7, "7"},       {-3, 42, "42"},   {2, 123, "123"},
-        {4, -7, "-0007"}, {1, 0, "0"},     {3, 0, "000"},
-        {0, std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
+        {2, 7, "07"},     {0, 7, "7"}, {-3, 42, "42"}, {2, 123, "123"},
+        {4, -7, "-0007"}, {1, 0, "0"}, {3, 0, "000"},  {0, std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.expected);
@@ -33,18 +32,10 @@ TEST(FormatByteSize, SwitchesUnitsAtWholeMultiples) {
         const char* expected;
     };
     const TRow rows[] = {
-        {0, "0 Byte(s)"},
-        {-1, "-1 Byte(s)"},
-        {-5000, "-5000 Byte(s)"},
-        {1023, "1023 Byte(s)"},
-        {1024, "1.00 KB"},
-        {1535, "1.50 KB"},  // 1.4990... rounds up
-        {1048575, "1024.00 KB"},
-        {1048576, "1.00 MB"},
-        {1572864, "1.50 MB"},
-        {1073741823, "1024.00 MB"},
-        {1073741824, "1.00 GB"},
-        {int64_t{5} * 1099511627776, "5120.00 GB"},
+        {0, "0 Byte(s)"},           {-1, "-1 Byte(s)"},      {-5000, "-5000 Byte(s)"},
+        {1023, "1023 Byte(s)"},     {1024, "1.00 KB"},       {1535, "1.50 KB"},  // 1.4990... rounds up
+        {1048575, "1024.00 KB"},    {1048576, "1.00 MB"},    {1572864, "1.50 MB"},
+        {1073741823, "1024.00 MB"}, {1073741824, "1.00 GB"}, {int64_t{5} * 1099511627776, "5120.00 GB"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.bytes);
@@ -87,8 +78,14 @@ TEST(ClipOneLine, ReplacesLineBreaksAndClipsToMaxLength) {
 
 TEST(ClipOneLine, NeverSplitsAUtf8Character) {
     // "aä" + "bcd": a cut after 3 bytes would fall inside nothing, after 2 inside "ä".
-    EXPECT_EQ(ClipOneLine("a\xC3\xA4" "bcd", 4, "", ""), "a..");
-    EXPECT_EQ(ClipOneLine("a\xC3\xA4" "bcd", 5, "", ""), "a\xC3\xA4..");
+    EXPECT_EQ(ClipOneLine("a\xC3\xA4"
+                          "bcd",
+                          4, "", ""),
+              "a..");
+    EXPECT_EQ(ClipOneLine("a\xC3\xA4"
+                          "bcd",
+                          5, "", ""),
+              "a\xC3\xA4..");
 }
 
 }  // namespace

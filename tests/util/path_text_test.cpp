@@ -29,8 +29,8 @@ TEST(JoinOverlapping, DropsTheLongestRepeatedTail) {
         {"C:\\Temp\\app\\", "app\\notes.txt", "C:\\Temp\\app\\notes.txt"},
         {"C:\\Temp\\", "notes.txt", "C:\\Temp\\notes.txt"},
         {"C:\\Temp\\App\\", "app\\notes.txt", "C:\\Temp\\app\\notes.txt"},  // ignoring case
-        {"/srv/a/b", "/srv/a/b/c", "/srv/a/b/c"},                       // second repeats all of first
-        {"abab", "abX", "ababX"},                                       // the tail "ab", not the start
+        {"/srv/a/b", "/srv/a/b/c", "/srv/a/b/c"},                           // second repeats all of first
+        {"abab", "abX", "ababX"},                                           // the tail "ab", not the start
         {"abcab", "abX", "abcabX"},
         {"xa", "aa", "xaa"},  // the longest fitting tail is "a"
         {"", "x", "x"},

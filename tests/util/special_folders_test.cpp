@@ -10,7 +10,7 @@ namespace {
 
 // Points HOME and the XDG folders at a scratch folder, and clears the data-folder choices.
 class SpecialFolders : public ::testing::Test {
-protected:
+  protected:
     test::TTempFolder fHome;
     test::TScopedEnv fHomeEnv{"HOME", fHome.Path()};
     test::TScopedEnv fDataEnv{"XDG_DATA_HOME", std::nullopt};
@@ -56,7 +56,8 @@ TEST_F(SpecialFolders, DataFolderFollowsOverrideThenEnvironmentThenXdg) {
 
 TEST_F(SpecialFolders, ProgramNameIsReducedToItsBareFileName) {
     EXPECT_EQ(ProgramDataFolder("", "", false, false), fHome / ".local/share");
-    EXPECT_EQ(ProgramDataFolder("/opt/bin/Quillmoor.exe", "Maker", true, false), fHome / ".local/share/Maker/Quillmoor");
+    EXPECT_EQ(ProgramDataFolder("/opt/bin/Quillmoor.exe", "Maker", true, false),
+              fHome / ".local/share/Maker/Quillmoor");
     EXPECT_EQ(ProgramDataFolder("C:\\x.y\\tool.exe", "", false, false), fHome / ".local/share/tool");
 }
 

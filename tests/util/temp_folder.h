@@ -10,7 +10,7 @@ namespace qm::test {
 
 // A fresh folder under $TMPDIR (else /tmp) for one test, removed with everything in it.
 class TTempFolder {
-public:
+  public:
     TTempFolder() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/qm-util-XXXXXX";
@@ -26,13 +26,13 @@ public:
     const std::string& Path() const { return fPath; }
     std::string operator/(const std::string& name) const { return fPath + "/" + name; }
 
-private:
+  private:
     std::string fPath;
 };
 
 // Sets an environment variable for one scope and puts the old value back afterwards.
 class TScopedEnv {
-public:
+  public:
     TScopedEnv(const char* name, const std::optional<std::string>& value) : fName(name) {
         if (const char* old = std::getenv(name)) fOld = old;
         if (value) {
@@ -51,7 +51,7 @@ public:
     TScopedEnv(const TScopedEnv&) = delete;
     TScopedEnv& operator=(const TScopedEnv&) = delete;
 
-private:
+  private:
     const char* fName;
     std::optional<std::string> fOld;
 };

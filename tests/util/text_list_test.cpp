@@ -11,13 +11,8 @@ TEST(TextToList, KeepsOnlyPiecesFollowedBySeparator) {
         TStringList expected;
     };
     const TRow rows[] = {
-        {"a;b;", {"a", "b"}},
-        {"a;b", {"a"}},  // the final piece without ";" is dropped
-        {"a;;b;", {"a", "", "b"}},
-        {";", {""}},
-        {"", {}},
-        {"abc", {}},
-        {"C:\\a;D:\\b;", {"C:\\a", "D:\\b"}},
+        {"a;b;", {"a", "b"}},      {"a;b", {"a"}},  // the final piece without ";" is dropped
+        {"a;;b;", {"a", "", "b"}}, {";", {""}},    {"", {}}, {"abc", {}}, {"C:\\a;D:\\b;", {"C:\\a", "D:\\b"}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.text);

@@ -14,10 +14,10 @@ TEST(PosFrom, FindsFromStartAndReportsWholeTextPositions) {
         int64_t expected;
     };
     const TRow rows[] = {
-        {"b", "abcabc", false, 0, 2},   {"b", "abcabc", false, 1, 2},  {"b", "abcabc", false, -5, 2},
-        {"b", "abcabc", false, 3, 5},   {"c", "abcabc", false, 6, 6},  {"c", "abcabc", false, 7, 0},
-        {"", "abc", false, 1, 0},       {"x", "", false, 1, 0},        {"B", "abcabc", false, 1, 0},
-        {"B", "abcabc", true, 3, 5},    {"Ä", "xä", true, 1, 2},        {"abcd", "abc", false, 1, 0},
+        {"b", "abcabc", false, 0, 2}, {"b", "abcabc", false, 1, 2}, {"b", "abcabc", false, -5, 2},
+        {"b", "abcabc", false, 3, 5}, {"c", "abcabc", false, 6, 6}, {"c", "abcabc", false, 7, 0},
+        {"", "abc", false, 1, 0},     {"x", "", false, 1, 0},       {"B", "abcabc", false, 1, 0},
+        {"B", "abcabc", true, 3, 5},  {"Ä", "xä", true, 1, 2},      {"abcd", "abc", false, 1, 0},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(std::string(row.sub) + " in " + row.text + " from " + std::to_string(row.start));
@@ -42,12 +42,12 @@ TEST(ReplaceText, ReplacesLeftToRightWithoutRescanning) {
         const char* expected;
     };
     const TRow rows[] = {
-        {"a.b.c", ".", "..", false, "a..b..c"},     // inserted text is not scanned again
-        {"aaa", "aa", "b", false, "ba"},            // left to right, non-overlapping
-        {"abc", "", "x", false, "abc"},             // empty old text: nothing
-        {"abc", "b", "b", false, "abc"},            // equal texts: nothing
-        {"xAbxab", "ab", "-", true, "x-x-"},        //
-        {"xAbxab", "ab", "-", false, "xAbx-"},      //
+        {"a.b.c", ".", "..", false, "a..b..c"},             // inserted text is not scanned again
+        {"aaa", "aa", "b", false, "ba"},                    // left to right, non-overlapping
+        {"abc", "", "x", false, "abc"},                     // empty old text: nothing
+        {"abc", "b", "b", false, "abc"},                    // equal texts: nothing
+        {"xAbxab", "ab", "-", true, "x-x-"},                //
+        {"xAbxab", "ab", "-", false, "xAbx-"},              //
         {"Ärger ärger", "ä", "ae", true, "aerger aerger"},  // folded letters keep their byte length
         {"", "a", "b", false, ""},
     };

@@ -21,7 +21,7 @@ TEST(UrlDecode, DecodesPlusAndEscapesAndKeepsMalformedOnes) {
         {"100%", "100%"},
         {"%2541", "%41"},  // a decoded "%" does not start a new escape
         {"%%41", "%A"},
-        {"%2B", "+"},      // an escaped "+" stays a plus
+        {"%2B", "+"},  // an escaped "+" stays a plus
         {"%00x", std::string("\0x", 2)},
         {"", ""},
         {"%g1%1g", "%g1%1g"},
@@ -48,8 +48,8 @@ TEST(ParseHttpDate, ReadsFixedColumnsAndRefusesNonsense) {
 
     const char* refused[] = {
         "",
-        "Sun, 06 Nov 1994",                // too short
-        "Sun, 6 Nov 1994 08:49:37 GMT",   // columns shifted
+        "Sun, 06 Nov 1994",              // too short
+        "Sun, 6 Nov 1994 08:49:37 GMT",  // columns shifted
         "Sun, 0x Nov 1994 08:49:37 GMT",
         "Sun, 31 Nov 1994 08:49:37 GMT",  // no such day
         "Sun, 29 Feb 2023 08:49:37 GMT",
