@@ -15,12 +15,12 @@ namespace qm {
 // icon cache touches the disk for them, so it takes only paths that went
 // through that check (a visitor has no folders and gets no icon at all).
 class TConfinedPath {
- public:
-  explicit TConfinedPath(std::string path) : fPath(std::move(path)) {}
-  const std::string& Path() const { return fPath; }
+  public:
+    explicit TConfinedPath(std::string path) : fPath(std::move(path)) {}
+    const std::string& Path() const { return fPath; }
 
- private:
-  std::string fPath;
+  private:
+    std::string fPath;
 };
 
 // Small per-type icons, filled on demand: one source query per distinct key
@@ -28,24 +28,24 @@ class TConfinedPath {
 // is ever removed. Not thread-safe by itself; the process-wide functions
 // below serialise every use.
 class TFileIconCache {
- public:
-  explicit TFileIconCache(std::unique_ptr<TIconSource> source);
+  public:
+    explicit TFileIconCache(std::unique_ptr<TIconSource> source);
 
-  // Index of the path's image, asking the source when its key is new (the
-  // new image goes first, shifting the others); -1 when the source has none,
-  // and then nothing is cached.
-  int32_t FindOrAddIcon(const TConfinedPath& path);
+    // Index of the path's image, asking the source when its key is new (the
+    // new image goes first, shifting the others); -1 when the source has none,
+    // and then nothing is cached.
+    int32_t FindOrAddIcon(const TConfinedPath& path);
 
-  // A copy of the path's 16 x 16 image; false when there is none.
-  bool GetFileIconBitmap(const TConfinedPath& path, TBitmap& bitmap);
+    // A copy of the path's 16 x 16 image; false when there is none.
+    bool GetFileIconBitmap(const TConfinedPath& path, TBitmap& bitmap);
 
-  // Cached keys, in image order.
-  const std::vector<std::string>& Keys() const { return fKeys; }
+    // Cached keys, in image order.
+    const std::vector<std::string>& Keys() const { return fKeys; }
 
- private:
-  std::unique_ptr<TIconSource> fSource;
-  std::vector<std::string> fKeys;
-  std::vector<TBitmap> fImages;
+  private:
+    std::unique_ptr<TIconSource> fSource;
+    std::vector<std::string> fKeys;
+    std::vector<TBitmap> fImages;
 };
 
 // Start-up, before the server starts: an empty cache over the desktop's MIME

@@ -13,21 +13,21 @@ namespace qm {
 // then "hicolor"), and a drawn picture when the theme has none. Only a file
 // that exists gets a picture. Read-only after construction.
 class TFreedesktopIconSource final : public TIconSource {
- public:
-  // dataDirs are searched for "mime/" and "icons/" in order; transparent
-  // pixels of theme pictures become background.
-  TFreedesktopIconSource(const std::vector<std::string>& dataDirs, TRgb background,
-                         const std::string& theme = "Adwaita");
+  public:
+    // dataDirs are searched for "mime/" and "icons/" in order; transparent
+    // pixels of theme pictures become background.
+    TFreedesktopIconSource(const std::vector<std::string>& dataDirs, TRgb background,
+                           const std::string& theme = "Adwaita");
 
-  bool SmallIcon(const std::string& path, TBitmap& icon) override;
+    bool SmallIcon(const std::string& path, TBitmap& icon) override;
 
- private:
-  bool LoadThemeIcon(const std::string& iconName, TBitmap& icon) const;
+  private:
+    bool LoadThemeIcon(const std::string& iconName, TBitmap& icon) const;
 
-  std::vector<std::string> fDataDirs;
-  TRgb fBackground;
-  std::vector<std::string> fThemes;
-  TMimeDatabase fMime;
+    std::vector<std::string> fDataDirs;
+    TRgb fBackground;
+    std::vector<std::string> fThemes;
+    TMimeDatabase fMime;
 };
 
 }  // namespace qm

@@ -7,14 +7,14 @@ namespace qm {
 // The millisecond tick and the sleep that pace file streams. A seam so that
 // pacing can be exercised without waiting for real time to pass.
 class TClock {
- public:
-  virtual ~TClock() = default;
+  public:
+    virtual ~TClock() = default;
 
-  // A 32-bit millisecond counter; it wraps to 0 after 4,294,967,295.
-  virtual uint32_t Tick() = 0;
+    // A 32-bit millisecond counter; it wraps to 0 after 4,294,967,295.
+    virtual uint32_t Tick() = 0;
 
-  // Blocks the calling thread for about ms milliseconds.
-  virtual void Sleep(uint32_t ms) = 0;
+    // Blocks the calling thread for about ms milliseconds.
+    virtual void Sleep(uint32_t ms) = 0;
 };
 
 // The process's real clock: a monotonic millisecond count reduced to 32 bits

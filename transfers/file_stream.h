@@ -31,54 +31,54 @@ constexpr uint32_t kDefaultFileRights = 0666;
 // so the caller's chunk size is the pacing granularity. Offsets are 64-bit.
 // One thread uses a stream at a time; the clock must outlive the stream.
 class tcustomfilestream final : public TStream {
- public:
-  // Opens FileName with the open-mode word Mode; Rights are the permission
-  // bits of a file that Mode creates. LimitBaudrate is in bytes per second,
-  // 0 or less for no limit. Null when the file cannot be opened (errno tells
-  // why); then no id is drawn and nothing is listed.
-  static std::unique_ptr<tcustomfilestream> Create(const std::string& Username, const std::string& FileName,
-                                                   uint16_t Mode, uint32_t Rights, int32_t LimitBaudrate,
-                                                   TClock& clock = SystemClock());
+  public:
+    // Opens FileName with the open-mode word Mode; Rights are the permission
+    // bits of a file that Mode creates. LimitBaudrate is in bytes per second,
+    // 0 or less for no limit. Null when the file cannot be opened (errno tells
+    // why); then no id is drawn and nothing is listed.
+    static std::unique_ptr<tcustomfilestream> Create(const std::string& Username, const std::string& FileName,
+                                                     uint16_t Mode, uint32_t Rights, int32_t LimitBaudrate,
+                                                     TClock& clock = SystemClock());
 
-  // Removes the stream's entry from TransferList and closes the file.
-  ~tcustomfilestream() override;
+    // Removes the stream's entry from TransferList and closes the file.
+    ~tcustomfilestream() override;
 
-  tcustomfilestream(const tcustomfilestream&) = delete;
-  tcustomfilestream& operator=(const tcustomfilestream&) = delete;
+    tcustomfilestream(const tcustomfilestream&) = delete;
+    tcustomfilestream& operator=(const tcustomfilestream&) = delete;
 
-  // Bytes read (0 at the end, -1 on a read error), after any pacing sleep.
-  int64_t Read(void* buffer, int64_t count) override;
-  // Bytes written (-1 on a write error), after any pacing sleep.
-  int64_t Write(const void* buffer, int64_t count);
+    // Bytes read (0 at the end, -1 on a read error), after any pacing sleep.
+    int64_t Read(void* buffer, int64_t count) override;
+    // Bytes written (-1 on a write error), after any pacing sleep.
+    int64_t Write(const void* buffer, int64_t count);
 
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Position() const override { return fPosition; }
-  int64_t Size() const override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Position() const override { return fPosition; }
+    int64_t Size() const override;
 
-  int32_t Id() const { return fid; }
-  int64_t BytesRead() const { return fbytesread; }
-  int64_t BytesWritten() const { return fbyteswritten; }
+    int32_t Id() const { return fid; }
+    int64_t BytesRead() const { return fbytesread; }
+    int64_t BytesWritten() const { return fbyteswritten; }
 
- private:
-  tcustomfilestream(int fd, const std::string& Username, const std::string& FileName, int32_t LimitBaudrate,
-                    TClock& clock);
+  private:
+    tcustomfilestream(int fd, const std::string& Username, const std::string& FileName, int32_t LimitBaudrate,
+                      TClock& clock);
 
-  // Sleeps what is left of n bytes' share of the limit after the call's own
-  // time since t0.
-  void Pace(int64_t n, uint32_t t0, const char* failureTrace);
-  void Publish();
+    // Sleeps what is left of n bytes' share of the limit after the call's own
+    // time since t0.
+    void Pace(int64_t n, uint32_t t0, const char* failureTrace);
+    void Publish();
 
-  int fHandle;
-  TClock& fClock;
-  int64_t fPosition = 0;
+    int fHandle;
+    TClock& fClock;
+    int64_t fPosition = 0;
 
-  int32_t fbytespersecond;
-  std::string fusername;
-  std::string ffilename;
-  uint32_t fstarttime;
-  int64_t fbytesread = 0;
-  int64_t fbyteswritten = 0;
-  int32_t fid;
+    int32_t fbytespersecond;
+    std::string fusername;
+    std::string ffilename;
+    uint32_t fstarttime;
+    int64_t fbytesread = 0;
+    int64_t fbyteswritten = 0;
+    int32_t fid;
 };
 
 }  // namespace qm

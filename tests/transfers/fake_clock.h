@@ -10,26 +10,26 @@ namespace qm {
 // A clock that moves only when read (by step ms after every reading) and when
 // slept on (by the slept time), recording every sleep.
 class TFakeClock final : public TClock {
- public:
-  explicit TFakeClock(uint32_t start = 1000, uint32_t step = 0) : fNow(start), fStep(step) {}
+  public:
+    explicit TFakeClock(uint32_t start = 1000, uint32_t step = 0) : fNow(start), fStep(step) {}
 
-  uint32_t Tick() override {
-    const uint32_t now = fNow;
-    fNow += fStep;
-    return now;
-  }
+    uint32_t Tick() override {
+        const uint32_t now = fNow;
+        fNow += fStep;
+        return now;
+    }
 
-  void Sleep(uint32_t ms) override {
-    fSleeps.push_back(ms);
-    fNow += ms;
-  }
+    void Sleep(uint32_t ms) override {
+        fSleeps.push_back(ms);
+        fNow += ms;
+    }
 
-  const std::vector<uint32_t>& Sleeps() const { return fSleeps; }
+    const std::vector<uint32_t>& Sleeps() const { return fSleeps; }
 
- private:
-  uint32_t fNow;
-  uint32_t fStep;
-  std::vector<uint32_t> fSleeps;
+  private:
+    uint32_t fNow;
+    uint32_t fStep;
+    std::vector<uint32_t> fSleeps;
 };
 
 }  // namespace qm

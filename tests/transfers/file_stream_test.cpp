@@ -1,9 +1,8 @@
 #include "transfers/file_stream.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,192 +16,192 @@ namespace qm {
 namespace {
 
 class FileStreamTest : public testing::Test {
- protected:
-  void SetUp() override {
-    TransferListInit();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/streamXXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    fFolder = pattern;
-  }
-
-  void TearDown() override {
-    TransferListDone();
-    std::filesystem::remove_all(fFolder);
-  }
-
-  std::string MakeFile(const std::string& name, size_t size) {
-    const std::string path = fFolder + "/" + name;
-    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-    return path;
-  }
-
-  // Reads the stream to its end in chunks; returns the bytes read.
-  static int64_t Drain(tcustomfilestream& stream, int64_t chunk) {
-    std::vector<char> buffer(static_cast<size_t>(chunk));
-    int64_t total = 0;
-    for (int i = 0; i < 10000; ++i) {
-      const int64_t n = stream.Read(buffer.data(), chunk);
-      if (n <= 0) break;
-      total += n;
+  protected:
+    void SetUp() override {
+        TransferListInit();
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/streamXXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fFolder = pattern;
     }
-    return total;
-  }
 
-  std::string fFolder;
+    void TearDown() override {
+        TransferListDone();
+        std::filesystem::remove_all(fFolder);
+    }
+
+    std::string MakeFile(const std::string& name, size_t size) {
+        const std::string path = fFolder + "/" + name;
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+        return path;
+    }
+
+    // Reads the stream to its end in chunks; returns the bytes read.
+    static int64_t Drain(tcustomfilestream& stream, int64_t chunk) {
+        std::vector<char> buffer(static_cast<size_t>(chunk));
+        int64_t total = 0;
+        for (int i = 0; i < 10000; ++i) {
+            const int64_t n = stream.Read(buffer.data(), chunk);
+            if (n <= 0) break;
+            total += n;
+        }
+        return total;
+    }
+
+    std::string fFolder;
 };
 
 TEST_F(FileStreamTest, PacesEachReadByItself) {
-  struct Row {
-    const char* name;
-    int32_t limit;
-    size_t fileSize;
-    int64_t chunk;
-    uint32_t step;  // ms every clock reading takes
-    std::vector<uint32_t> sleeps;
-  } rows[] = {
-      {"one chunk at 10,000 B/s", 10000, 32768, 32768, 0, {3276}},
-      {"no limit", 0, 32768, 4096, 0, {}},
-      {"negative limit", -5, 32768, 4096, 0, {}},
-      {"last short chunk, no sleep at the end", 1000, 250, 100, 0, {100, 100, 50}},
-      {"the read's own time counts", 1000, 100, 100, 30, {70}},
-      {"a slow read sleeps nothing", 1000, 250, 100, 150, {}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const std::string path = MakeFile("paced.bin", row.fileSize);
-    TFakeClock clock(1000, row.step);
-    auto stream = tcustomfilestream::Create("ann", path, kFileOpenRead | kFileShareDenyNone, 0, row.limit, clock);
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(Drain(*stream, row.chunk), static_cast<int64_t>(row.fileSize));
-    EXPECT_EQ(clock.Sleeps(), row.sleeps);
+    struct Row {
+        const char* name;
+        int32_t limit;
+        size_t fileSize;
+        int64_t chunk;
+        uint32_t step;  // ms every clock reading takes
+        std::vector<uint32_t> sleeps;
+    } rows[] = {
+        {"one chunk at 10,000 B/s", 10000, 32768, 32768, 0, {3276}},
+        {"no limit", 0, 32768, 4096, 0, {}},
+        {"negative limit", -5, 32768, 4096, 0, {}},
+        {"last short chunk, no sleep at the end", 1000, 250, 100, 0, {100, 100, 50}},
+        {"the read's own time counts", 1000, 100, 100, 30, {70}},
+        {"a slow read sleeps nothing", 1000, 250, 100, 150, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = MakeFile("paced.bin", row.fileSize);
+        TFakeClock clock(1000, row.step);
+        auto stream = tcustomfilestream::Create("ann", path, kFileOpenRead | kFileShareDenyNone, 0, row.limit, clock);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(Drain(*stream, row.chunk), static_cast<int64_t>(row.fileSize));
+        EXPECT_EQ(clock.Sleeps(), row.sleeps);
 
-    // Unlimited or not, the transfer is listed with its progress.
-    const std::vector<Tcustomtransferdata> entries = TransferList.Entries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].id, stream->Id());
-    EXPECT_EQ(entries[0].username, "ann");
-    EXPECT_EQ(entries[0].filename, path);
-    EXPECT_EQ(entries[0].pos, static_cast<int64_t>(row.fileSize));
-    EXPECT_EQ(entries[0].size, static_cast<int64_t>(row.fileSize));
-    stream.reset();
-    EXPECT_TRUE(TransferList.Entries().empty());
-  }
+        // Unlimited or not, the transfer is listed with its progress.
+        const std::vector<Tcustomtransferdata> entries = TransferList.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].id, stream->Id());
+        EXPECT_EQ(entries[0].username, "ann");
+        EXPECT_EQ(entries[0].filename, path);
+        EXPECT_EQ(entries[0].pos, static_cast<int64_t>(row.fileSize));
+        EXPECT_EQ(entries[0].size, static_cast<int64_t>(row.fileSize));
+        stream.reset();
+        EXPECT_TRUE(TransferList.Entries().empty());
+    }
 }
 
 TEST_F(FileStreamTest, WrapOfTheTickDuringAReadStillPaces) {
-  const std::string path = MakeFile("wrap.bin", 100);
-  // Created at 0xFFFFFFC0; the read starts at 0xFFFFFFE0 and ends at 0 (wrapped).
-  TFakeClock clock(0xFFFFFFC0u, 0x20);
-  auto stream = tcustomfilestream::Create("ann", path, kFileOpenRead, 0, 1000, clock);
-  ASSERT_NE(stream, nullptr);
-  char buffer[100];
-  ASSERT_EQ(stream->Read(buffer, sizeof buffer), 100);
-  EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>{68});
-  const std::vector<Tcustomtransferdata> entries = TransferList.Entries();
-  ASSERT_EQ(entries.size(), 1u);
-  // The update is read at 0x20 + 68 = 100 after the wrap.
-  EXPECT_EQ(entries[0].elapsed, static_cast<int32_t>(TickDiff(0xFFFFFFC0u, 100)));
-  EXPECT_GT(entries[0].elapsed, 100);
+    const std::string path = MakeFile("wrap.bin", 100);
+    // Created at 0xFFFFFFC0; the read starts at 0xFFFFFFE0 and ends at 0 (wrapped).
+    TFakeClock clock(0xFFFFFFC0u, 0x20);
+    auto stream = tcustomfilestream::Create("ann", path, kFileOpenRead, 0, 1000, clock);
+    ASSERT_NE(stream, nullptr);
+    char buffer[100];
+    ASSERT_EQ(stream->Read(buffer, sizeof buffer), 100);
+    EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>{68});
+    const std::vector<Tcustomtransferdata> entries = TransferList.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    // The update is read at 0x20 + 68 = 100 after the wrap.
+    EXPECT_EQ(entries[0].elapsed, static_cast<int32_t>(TickDiff(0xFFFFFFC0u, 100)));
+    EXPECT_GT(entries[0].elapsed, 100);
 }
 
 TEST_F(FileStreamTest, ListedFromFirstReadUntilDestroyed) {
-  const std::string a = MakeFile("a.bin", 10);
-  const std::string b = MakeFile("b.bin", 10);
-  TFakeClock clock;
-  auto first = tcustomfilestream::Create("ann", a, kFileOpenRead, 0, 0, clock);
-  auto second = tcustomfilestream::Create("bob", b, kFileOpenRead, 0, 0, clock);
-  auto idle = tcustomfilestream::Create("cat", b, kFileOpenRead, 0, 0, clock);
-  ASSERT_TRUE(first && second && idle);
-  EXPECT_TRUE(TransferList.Entries().empty());
+    const std::string a = MakeFile("a.bin", 10);
+    const std::string b = MakeFile("b.bin", 10);
+    TFakeClock clock;
+    auto first = tcustomfilestream::Create("ann", a, kFileOpenRead, 0, 0, clock);
+    auto second = tcustomfilestream::Create("bob", b, kFileOpenRead, 0, 0, clock);
+    auto idle = tcustomfilestream::Create("cat", b, kFileOpenRead, 0, 0, clock);
+    ASSERT_TRUE(first && second && idle);
+    EXPECT_TRUE(TransferList.Entries().empty());
 
-  char buffer[4];
-  ASSERT_EQ(second->Read(buffer, 4), 4);
-  ASSERT_EQ(first->Read(buffer, 4), 4);
-  std::vector<Tcustomtransferdata> entries = TransferList.Entries();
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].username, "bob");
-  EXPECT_EQ(entries[1].username, "ann");
-  EXPECT_EQ(entries[1].pos, 4);
+    char buffer[4];
+    ASSERT_EQ(second->Read(buffer, 4), 4);
+    ASSERT_EQ(first->Read(buffer, 4), 4);
+    std::vector<Tcustomtransferdata> entries = TransferList.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].username, "bob");
+    EXPECT_EQ(entries[1].username, "ann");
+    EXPECT_EQ(entries[1].pos, 4);
 
-  idle.reset();  // never read: never listed, and removing it takes nobody else's entry
-  EXPECT_EQ(TransferList.Entries().size(), 2u);
-  second.reset();
-  entries = TransferList.Entries();
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].username, "ann");
-  first.reset();
-  std::vector<std::string> lines = {"stale"};
-  TransferListSnapshot(lines, "||");
-  EXPECT_TRUE(lines.empty());
+    idle.reset();  // never read: never listed, and removing it takes nobody else's entry
+    EXPECT_EQ(TransferList.Entries().size(), 2u);
+    second.reset();
+    entries = TransferList.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].username, "ann");
+    first.reset();
+    std::vector<std::string> lines = {"stale"};
+    TransferListSnapshot(lines, "||");
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(FileStreamTest, MissingFileGivesNoStreamAndNoEntry) {
-  errno = 0;
-  EXPECT_EQ(tcustomfilestream::Create("ann", fFolder + "/missing.bin", kFileOpenRead, 0, 100), nullptr);
-  EXPECT_EQ(errno, ENOENT);
-  EXPECT_TRUE(TransferList.Entries().empty());
+    errno = 0;
+    EXPECT_EQ(tcustomfilestream::Create("ann", fFolder + "/missing.bin", kFileOpenRead, 0, 100), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(TransferList.Entries().empty());
 }
 
 TEST_F(FileStreamTest, WritesArePacedAndListedLikeReads) {
-  const std::string path = fFolder + "/made.bin";
-  TFakeClock clock;
-  auto stream = tcustomfilestream::Create("ann", path, kFileCreate, kDefaultFileRights, 1000, clock);
-  ASSERT_NE(stream, nullptr);
-  const std::string data(200, 'w');
-  EXPECT_EQ(stream->Write(data.data(), 200), 200);
-  EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>{200});
-  EXPECT_EQ(stream->BytesWritten(), 200);
-  const std::vector<Tcustomtransferdata> entries = TransferList.Entries();
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].pos, 200);
-  EXPECT_EQ(entries[0].size, 200);
-  stream.reset();
-  EXPECT_EQ(std::filesystem::file_size(path), 200u);
+    const std::string path = fFolder + "/made.bin";
+    TFakeClock clock;
+    auto stream = tcustomfilestream::Create("ann", path, kFileCreate, kDefaultFileRights, 1000, clock);
+    ASSERT_NE(stream, nullptr);
+    const std::string data(200, 'w');
+    EXPECT_EQ(stream->Write(data.data(), 200), 200);
+    EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>{200});
+    EXPECT_EQ(stream->BytesWritten(), 200);
+    const std::vector<Tcustomtransferdata> entries = TransferList.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].pos, 200);
+    EXPECT_EQ(entries[0].size, 200);
+    stream.reset();
+    EXPECT_EQ(std::filesystem::file_size(path), 200u);
 }
 
 TEST_F(FileStreamTest, ReadsAndWritesBeyondFourGibibytes) {
-  const std::string path = fFolder + "/sparse.bin";
-  const int64_t size = (int64_t{5} << 30) + 7;
-  const std::string tail = "the end";
-  {
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, size), 0);  // sparse: no real space taken
-    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), size - static_cast<int64_t>(tail.size())), 7);
-    ::close(fd);
-  }
-  TFakeClock clock;
-  auto stream = tcustomfilestream::Create("ann", path, kFileOpenReadWrite, 0, 0, clock);
-  ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(stream->Size(), size);
-  EXPECT_EQ(stream->Seek(-7, TSeekOrigin::End), size - 7);
-  char buffer[64] = {};
-  ASSERT_EQ(stream->Read(buffer, sizeof buffer), 7);
-  EXPECT_EQ(std::string(buffer, 7), tail);
-  EXPECT_EQ(stream->Position(), size);
-  EXPECT_EQ(stream->Read(buffer, sizeof buffer), 0);
-  EXPECT_EQ(TransferList.Entries().at(0).pos, size);
+    const std::string path = fFolder + "/sparse.bin";
+    const int64_t size = (int64_t{5} << 30) + 7;
+    const std::string tail = "the end";
+    {
+        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);  // sparse: no real space taken
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), size - static_cast<int64_t>(tail.size())), 7);
+        ::close(fd);
+    }
+    TFakeClock clock;
+    auto stream = tcustomfilestream::Create("ann", path, kFileOpenReadWrite, 0, 0, clock);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Size(), size);
+    EXPECT_EQ(stream->Seek(-7, TSeekOrigin::End), size - 7);
+    char buffer[64] = {};
+    ASSERT_EQ(stream->Read(buffer, sizeof buffer), 7);
+    EXPECT_EQ(std::string(buffer, 7), tail);
+    EXPECT_EQ(stream->Position(), size);
+    EXPECT_EQ(stream->Read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(TransferList.Entries().at(0).pos, size);
 
-  const int64_t past4G = (int64_t{4} << 30) + 3;
-  EXPECT_EQ(stream->Seek(past4G, TSeekOrigin::Beginning), past4G);
-  ASSERT_EQ(stream->Write("mark", 4), 4);
-  EXPECT_EQ(stream->Seek(-4, TSeekOrigin::Current), past4G);
-  ASSERT_EQ(stream->Read(buffer, 4), 4);
-  EXPECT_EQ(std::string(buffer, 4), "mark");
-  EXPECT_EQ(stream->Seek(-1, TSeekOrigin::Beginning), -1);
-  EXPECT_EQ(stream->Position(), past4G + 4);
+    const int64_t past4G = (int64_t{4} << 30) + 3;
+    EXPECT_EQ(stream->Seek(past4G, TSeekOrigin::Beginning), past4G);
+    ASSERT_EQ(stream->Write("mark", 4), 4);
+    EXPECT_EQ(stream->Seek(-4, TSeekOrigin::Current), past4G);
+    ASSERT_EQ(stream->Read(buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "mark");
+    EXPECT_EQ(stream->Seek(-1, TSeekOrigin::Beginning), -1);
+    EXPECT_EQ(stream->Position(), past4G + 4);
 }
 
 TEST_F(FileStreamTest, LargeReadsComeBackWhole) {
-  const std::string path = MakeFile("big.bin", 600 * 1024);
-  auto stream = tcustomfilestream::Create("ann", path, kFileOpenRead, 0, 0);
-  ASSERT_NE(stream, nullptr);
-  std::vector<char> buffer(256 * 1024);
-  EXPECT_EQ(stream->Read(buffer.data(), 256 * 1024), 256 * 1024);
-  EXPECT_EQ(stream->Read(buffer.data(), 256 * 1024), 256 * 1024);
-  EXPECT_EQ(stream->Read(buffer.data(), 256 * 1024), 88 * 1024);
-  EXPECT_EQ(stream->BytesRead(), 600 * 1024);
+    const std::string path = MakeFile("big.bin", 600 * 1024);
+    auto stream = tcustomfilestream::Create("ann", path, kFileOpenRead, 0, 0);
+    ASSERT_NE(stream, nullptr);
+    std::vector<char> buffer(256 * 1024);
+    EXPECT_EQ(stream->Read(buffer.data(), 256 * 1024), 256 * 1024);
+    EXPECT_EQ(stream->Read(buffer.data(), 256 * 1024), 256 * 1024);
+    EXPECT_EQ(stream->Read(buffer.data(), 256 * 1024), 88 * 1024);
+    EXPECT_EQ(stream->BytesRead(), 600 * 1024);
 }
 
 }  // namespace
