@@ -1,5 +1,6 @@
 #include "util/date_time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -51,7 +52,9 @@ std::string Format(const char* format, TDateTime value) {
 
 TDateTime FromTm(const std::tm& tm) {
     TDateTime out = 0;
-    if (!TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0, out)) {
+    // A leap second (tm_sec 60) is held at :59 rather than refused.
+    const int second = std::min(tm.tm_sec, 59);
+    if (!TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, second, 0, out)) {
         return 0;
     }
     return out;
