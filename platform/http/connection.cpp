@@ -82,7 +82,8 @@ void THttpConnection::Run() noexcept {
     if (!ReadRequest(request, status)) {
       if (status != 0) {
         SendStatus(status);
-        if (!fRequestComplete) DrainInput();
+        // A client too slow for the time limits is dropped at once.
+        if (!fRequestComplete && status != 408) DrainInput();
       }
       return;
     }

@@ -33,9 +33,9 @@ class THttpResponse {
   // (a paced stream may sleep in Read). Owned by the answer and freed as soon as
   // it has been written, also when the client went away.
   std::unique_ptr<TStream> ContentStream;
-  // The Content-Length to announce; -1 takes the text's size, or what remains
-  // of the stream (a stream of unknown size is sent until its end without one).
-  // A stream is never sent past it.
+  // For a ContentStream: the length to announce, -1 taking what remains of the
+  // stream (one of unknown size is then sent to its end without a length). The
+  // stream is never sent past it. A ContentText always announces its own size.
   int64_t ContentLength = -1;
   // Local date-time for the Last-Modified header; 0 sends none.
   TDateTime LastModified = 0;

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "raw_client.h"
+#include "server_fixture.h"
+
+namespace qm::test {
+namespace {
+
+class LimitsTest : public THttpServerTest {
+ protected:
+  void SetUp() override {
+    fHandler = [](THttpRequest&, THttpResponse& response) { response.ContentText = "served"; };
+  }
+};
+
+TEST_F(LimitsTest, ConnectionBeyondLimitIsRefusedAtOnce) {
+  fConfig.MaxConnections = 1;
+  StartServer();
+  TRawClient holder(Port());  // holds the only slot while it sends nothing
+  ASSERT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 1; }));
+
+  TRawClient refused(Port());
+  TRawAnswer answer = ParseAnswer(refused.ReadAll());
+  EXPECT_EQ(answer.Status, 503);
+  EXPECT_EQ(answer.Header("server"), "Quillmoor test");
+  EXPECT_EQ(fConnects.load(), 1) << "a refused connection is not counted";
+
+  holder.Close();
+  ASSERT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 0; }));
+  EXPECT_EQ(Exchange(Port(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n").Body, "served");
+}
+
+TEST_F(LimitsTest, TricklingClientIsDroppedAtHeaderDeadline) {
+  fConfig.HeaderTimeoutMs = 300;
+  fConfig.StallTimeoutMs = 5000;  // each byte comes well within the stall limit
+  StartServer();
+  TRawClient client(Port());
+  ASSERT_TRUE(client.Send("GET / HTTP/1.1\r\n"));
+  // Up to 10 s of one header line every 50 ms: far beyond the deadline.
+  bool dropped = false;
+  for (int i = 0; i < 200 && !dropped; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    dropped = !client.Send("X-" + std::to_string(i) + ": a\r\n");
+  }
+  std::string rest = client.ReadAll();
+  EXPECT_TRUE(dropped || rest.rfind("HTTP/1.1 408", 0) == 0) << rest;
+  EXPECT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 0; }));
+}
+
+TEST_F(LimitsTest, StalledReadIsDropped) {
+  fConfig.StallTimeoutMs = 200;
+  StartServer();
+  TRawClient client(Port(), 10000);
+  ASSERT_TRUE(client.Send("POST / HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\nonly part"));
+  EXPECT_EQ(ParseAnswer(client.ReadAll()).Status, 408);
+  EXPECT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 0; }));
+}
+
+TEST_F(LimitsTest, PortInUseFailsToStart) {
+  StartServer();
+  THttpServer second;
+  THttpServerConfig config = fConfig;
+  config.Port = Port();
+  EXPECT_FALSE(second.Start(config));
+  EXPECT_FALSE(second.Active());
+  EXPECT_FALSE(second.LastError().empty());
+  // A stopped server starts again.
+  fServer.Stop();
+  EXPECT_EQ(fServer.Port(), 0);
+  ASSERT_TRUE(fServer.Start(fConfig));
+  EXPECT_EQ(Exchange(Port(), "GET / HTTP/1.1\r\n\r\n").Body, "served");
+}
+
+}  // namespace
+}  // namespace qm::test
