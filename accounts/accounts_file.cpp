@@ -60,41 +60,43 @@ TUserData ReadAccount(const TIniFile& ini, const std::string& section, bool& nee
     return account;
 }
 
-void WriteAccount(TIniFile& ini, const std::string& section, const TUserData& account) {
-    ini.WriteString(section, "user", account.user);
-    ini.WriteString(section, "passhash", account.pass);
-    ini.WriteString(section, "nick", account.nick);
-    ini.WriteString(section, "addr", account.addr);
-    ini.WriteString(section, "curr", account.curr);
-    ini.WriteString(section, "acti", account.action);
-    ini.WriteString(section, "virt", account.virtualdir);
-    ini.WriteString(section, "file", account.filecontrol);
-    ini.WriteBool(section, "allowupload", account.allow_upload);
-    ini.WriteBool(section, "allowmakedir", account.allow_makedirectory);
-    ini.WriteBool(section, "allowdel", account.allow_deletefile);
-    ini.WriteBool(section, "allowremdir", account.allow_deletedirectory);
-    ini.WriteInteger(section, "uploadspeed", account.uploadspeed);
-    ini.WriteInteger(section, "downloadspeed", account.downloadspeed);
+// A line break inside a value would let it forge keys or sections when read back: written as a space, as the
+// INI writer does everywhere else.
+void AppendKey(std::string& out, const char* key, const std::string& value) {
+    out += key;
+    out += '=';
+    for (char c : value) out += (c == '\r' || c == '\n') ? ' ' : c;
+    out += '\n';
 }
 
-// Writes a complete new file (nothing of the old one survives) and puts it in place of fileName in one step.
-// The INI text is first built in a scratch file beside it, which never outlives this call.
+void AppendKey(std::string& out, const char* key, int32_t value) { AppendKey(out, key, std::to_string(value)); }
+
+void AppendKey(std::string& out, const char* key, bool value) { AppendKey(out, key, std::string(value ? "1" : "0")); }
+
+void AppendAccount(std::string& out, const std::string& section, const TUserData& account) {
+    out += "[" + section + "]\n";
+    AppendKey(out, "user", account.user);
+    AppendKey(out, "passhash", account.pass);
+    AppendKey(out, "nick", account.nick);
+    AppendKey(out, "addr", account.addr);
+    AppendKey(out, "curr", account.curr);
+    AppendKey(out, "acti", account.action);
+    AppendKey(out, "virt", account.virtualdir);
+    AppendKey(out, "file", account.filecontrol);
+    AppendKey(out, "allowupload", account.allow_upload);
+    AppendKey(out, "allowmakedir", account.allow_makedirectory);
+    AppendKey(out, "allowdel", account.allow_deletefile);
+    AppendKey(out, "allowremdir", account.allow_deletedirectory);
+    AppendKey(out, "uploadspeed", account.uploadspeed);
+    AppendKey(out, "downloadspeed", account.downloadspeed);
+}
+
+// Writes a complete new file, nothing of the old one surviving, and puts it in place of fileName in one step.
 bool WriteAccountsFile(const std::string& fileName, const std::vector<TUserData>& accounts) {
-    const std::string scratch = fileName + ".new";
-    std::error_code ec;
-    std::filesystem::remove(scratch, ec);
-    bool built;
-    {
-        TIniFile ini(scratch);
-        ini.WriteInteger(kUsersSection, "users", static_cast<int32_t>(accounts.size()));
-        for (size_t i = 0; i < accounts.size(); ++i)
-            WriteAccount(ini, SectionName(static_cast<int32_t>(i)), accounts[i]);
-        built = ini.UpdateFile();
-    }
-    std::string bytes;
-    built = built && ReadWholeFile(scratch, bytes);
-    std::filesystem::remove(scratch, ec);
-    return built && WriteFileAtomically(fileName, bytes);
+    std::string text = std::string("[") + kUsersSection + "]\n";
+    AppendKey(text, "users", static_cast<int32_t>(accounts.size()));
+    for (size_t i = 0; i < accounts.size(); ++i) AppendAccount(text, SectionName(static_cast<int32_t>(i)), accounts[i]);
+    return WriteFileAtomically(fileName, text);
 }
 
 }  // namespace
