@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace qm {
@@ -13,8 +14,9 @@ class TClock {
     // A 32-bit millisecond counter; it wraps to 0 after 4,294,967,295.
     virtual uint32_t Tick() = 0;
 
-    // Blocks the calling thread for about ms milliseconds.
-    virtual void Sleep(uint32_t ms) = 0;
+    // Blocks the calling thread for about ms milliseconds, or less once
+    // *stop (when given) turns true. False when the sleep was cut short.
+    virtual bool Sleep(uint32_t ms, const std::atomic<bool>* stop) = 0;
 };
 
 // The process's real clock: a monotonic millisecond count reduced to 32 bits

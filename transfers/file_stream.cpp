@@ -110,7 +110,7 @@ void tcustomfilestream::Pace(int64_t n, uint32_t t0, const char* failureTrace) {
         // counter between the two readings still gives a small positive figure.
         const auto spent = static_cast<int32_t>(fClock.Tick() - t0);
         const int64_t wait = (n * 1000) / fbytespersecond - spent;
-        if (wait > 0) fClock.Sleep(static_cast<uint32_t>(wait > UINT32_MAX ? UINT32_MAX : wait));
+        if (wait > 0) fClock.Sleep(static_cast<uint32_t>(wait > UINT32_MAX ? UINT32_MAX : wait), fStop);
     } catch (...) {
         DebugTrace(failureTrace);
     }

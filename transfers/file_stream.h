@@ -55,6 +55,10 @@ class tcustomfilestream final : public TStream {
     int64_t Position() const override { return fPosition; }
     int64_t Size() const override;
 
+    // A pacing sleep ends early once *stop turns true; the read or write
+    // still returns what it moved. stop must outlive the stream's use.
+    void SetStopFlag(const std::atomic<bool>* stop) override { fStop = stop; }
+
     int32_t Id() const { return fid; }
     int64_t BytesRead() const { return fbytesread; }
     int64_t BytesWritten() const { return fbyteswritten; }
@@ -70,6 +74,7 @@ class tcustomfilestream final : public TStream {
 
     int fHandle;
     TClock& fClock;
+    const std::atomic<bool>* fStop = nullptr;
     int64_t fPosition = 0;
 
     int32_t fbytespersecond;

@@ -19,9 +19,10 @@ class TFakeClock final : public TClock {
         return now;
     }
 
-    void Sleep(uint32_t ms) override {
+    bool Sleep(uint32_t ms, const std::atomic<bool>* /*stop*/) override {
         fSleeps.push_back(ms);
         fNow += ms;
+        return true;
     }
 
     const std::vector<uint32_t>& Sleeps() const { return fSleeps; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -134,6 +135,18 @@ TEST_F(FileStreamTest, ListedFromFirstReadUntilDestroyed) {
     std::vector<std::string> lines = {"stale"};
     TransferListSnapshot(lines, "||");
     EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(FileStreamTest, StopFlagCutsThePacingSleepShort) {
+    const std::string path = MakeFile("slow.bin", 1000);
+    // At 1 byte per second this read would sleep for 1000 s.
+    auto stream = tcustomfilestream::Create("ann", path, kFileOpenRead, 0, 1);
+    ASSERT_NE(stream, nullptr);
+    const std::atomic<bool> stop{true};
+    stream->SetStopFlag(&stop);
+    char buffer[1000];
+    EXPECT_EQ(stream->Read(buffer, sizeof buffer), 1000);
+    EXPECT_EQ(TransferList.Entries().at(0).pos, 1000);
 }
 
 TEST_F(FileStreamTest, MissingFileGivesNoStreamAndNoEntry) {
