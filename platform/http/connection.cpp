@@ -76,6 +76,7 @@ THttpConnection::THttpConnection(THttpServerCore& core, int fd, std::string peer
     : fCore(core), fFd(fd), fPeer(std::move(peer)), fStartTick(MonotonicMs()) {}
 
 void THttpConnection::Run() noexcept {
+  std::string failure;
   try {
     THttpRequest request;
     int status = 0;
@@ -90,10 +91,20 @@ void THttpConnection::Run() noexcept {
     if (fCore.Stopping()) return;
     SettleSession(request);
     Dispatch(request);
+    return;
   } catch (const std::exception& e) {
-    fCore.Report("Connection from " + fPeer + " failed: " + e.what());
+    failure = e.what();
   } catch (...) {
-    fCore.Report("Connection from " + fPeer + " failed.");
+    failure = "unknown exception";
+  }
+  // The catch-all: whatever escaped the events or the layer is reported, and
+  // the client gets a 500 unless part of an answer has already gone out.
+  fCore.Report("Request from " + fPeer + " failed: " + failure);
+  if (fAnswerStarted) return;
+  try {
+    SendStatus(500);
+  } catch (...) {
+    // Nothing more can be told to this client.
   }
 }
 
@@ -301,18 +312,11 @@ void THttpConnection::SettleSession(THttpRequest& request) {
 void THttpConnection::Dispatch(THttpRequest& request) {
   THttpResponse response;
   response.fConnection = this;
-  try {
-    if (fCore.Events().OnCommand) fCore.Events().OnCommand(request, response);
-    if (!response.fWritten) WriteResponse(response);
-  } catch (const std::exception& e) {
-    fCore.Report("Request " + request.Command + " from " + fPeer + " failed: " + e.what());
-    if (!response.fWritten) SendStatus(500);
-  } catch (...) {
-    fCore.Report("Request " + request.Command + " from " + fPeer + " failed.");
-    if (!response.fWritten) SendStatus(500);
-  }
+  if (fCore.Events().OnCommand) fCore.Events().OnCommand(request, response);
+  if (!response.fWritten) WriteResponse(response);
+  // The stream goes now, before the connection closes; on an exception the
+  // answer's destructor frees it.
   response.ContentStream.reset();
-  response.fConnection = nullptr;
 }
 
 void THttpConnection::SendStatus(int status) {
@@ -327,6 +331,7 @@ void THttpConnection::SendStatus(int status) {
 bool THttpConnection::WriteResponse(THttpResponse& response) {
   if (response.fWritten) return false;
   response.fWritten = true;
+  fAnswerStarted = true;
   std::unique_ptr<TStream> stream = std::move(response.ContentStream);
   const int status = response.ResponseNo;
   const bool bodyAllowed = status >= 200 && status != 204 && status != 304;

@@ -49,6 +49,8 @@ class THttpConnection {
   std::string fPending;
   bool fHead = false;
   bool fRequestComplete = false;
+  // Set once any answer has begun to go out.
+  bool fAnswerStarted = false;
   std::string fSetCookie;
 };
 
