@@ -1,5 +1,6 @@
 #include "accounts/accounts.h"
 
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -88,14 +89,15 @@ bool AccountsModified() {
 
 int32_t FindAccount(const std::string& name, const std::string& password, bool nameOnly) {
     if (name.empty()) return -1;
+    std::optional<TPasswordDigest> digest;
     for (int32_t i = 0; i < Accounts.count(); ++i) {
         const TUserData& account = Accounts.item[i];
         if (account.user != name) continue;
         if (nameOnly) return i;
-        const TPasswordDigest digest = DigestPassword(password);
-        if (VerifiedPasswords.IsKnownMatch(account.pass, digest)) return i;
+        if (!digest) digest = DigestPassword(password);
+        if (VerifiedPasswords.IsKnownMatch(account.pass, *digest)) return i;
         if (VerifyPassword(password, account.pass)) {
-            VerifiedPasswords.Remember(account.pass, digest);
+            VerifiedPasswords.Remember(account.pass, *digest);
             return i;
         }
     }
