@@ -9,9 +9,12 @@ function(quillmoor_add_tests folder)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
   set(home ${CMAKE_BINARY_DIR}/test-home/${folder})
   file(MAKE_DIRECTORY ${home})
+  # Every test runs through env(1) with its own HOME, XDG folders and TMPDIR.
+  # (The ENVIRONMENT test property loses all but its first entry on its way
+  # through gtest_discover_tests; an emulator prefix is passed intact.)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;QT_QPA_PLATFORM=offscreen;TMPDIR=${home}")
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES
-      TIMEOUT 300
-      ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;QT_QPA_PLATFORM=offscreen;TMPDIR=${home}")
+    PROPERTIES TIMEOUT 300)
 endfunction()
