@@ -36,7 +36,7 @@ struct THttpServerConfig {
   int64_t HeaderTimeoutMs = 20000;
   int64_t StallTimeoutMs = 30000;
   // Bytes pulled from a ContentStream per Read.
-  int64_t StreamChunkBytes = 64 * 1024;
+  int64_t StreamChunkBytes = 256 * 1024;
   // How long Stop waits for connection threads to finish.
   int64_t StopWaitMs = 10000;
 };
