@@ -34,7 +34,12 @@
   X(Text, Background, "background", "#efefef")                                      \
   X(Text, customStyleFile, "stylefile", "")                                         \
   X(Text, allowedfiles, "allowed_files", "")                                        \
-  X(Text, deniedfiles, "denied_files", "*.EXE;*.DLL")
+  X(Text, deniedfiles, "denied_files", "*.EXE;*.DLL")                              \
+  X(Text, updatehost, "updatehost", "updates.quillmoor.invalid")                    \
+  X(Integer, updateport, "updateport", 4995)                                        \
+  X(Text, updateinstallerfile, "updateinstallerfile", "QuillmoorInstall.exe")       \
+  X(Text, updatenotesfile, "updatenotesfile", "QuillmoorInstall.txt")               \
+  X(Text, updatepublisherkey, "updatepublisherkey", "")
 
 namespace qm {
 
