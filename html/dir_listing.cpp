@@ -54,19 +54,26 @@ class TDateWriter {
       out.append(fZeroDate);
       return;
     }
-    std::tm local{};
-    if (localtime_r(&entry.mtime, &local) == nullptr) return;
-    char text[128];
-    size_t length = std::strftime(text, sizeof text, "%x", &local);
-    if (local.tm_hour != 0 || local.tm_min != 0 || local.tm_sec != 0) {
-      text[length++] = ' ';
-      length += std::strftime(text + length, sizeof text - length, "%X", &local);
+    // Files saved together share their time; the last text is kept for them.
+    if (fLastLength == 0 || entry.mtime != fLastTime) {
+      std::tm local{};
+      if (localtime_r(&entry.mtime, &local) == nullptr) return;
+      size_t length = std::strftime(fLastText, sizeof fLastText, "%x", &local);
+      if (local.tm_hour != 0 || local.tm_min != 0 || local.tm_sec != 0) {
+        fLastText[length++] = ' ';
+        length += std::strftime(fLastText + length, sizeof fLastText - length, "%X", &local);
+      }
+      fLastTime = entry.mtime;
+      fLastLength = length;
     }
-    out.append(text, length);
+    out.append(fLastText, fLastLength);
   }
 
  private:
   std::string fZeroDate;
+  std::time_t fLastTime = 0;
+  size_t fLastLength = 0;
+  char fLastText[128];
 };
 
 bool HasPreviewExtension(std::string_view name) {
@@ -103,6 +110,8 @@ class TListingWriter {
     if (fShowAction) fOut.append("    <td align=right width=90><i>Action</i></td>\r\n");
     fOut.append("  </tr>\r\n");
   }
+
+  void Reserve(size_t more) { fOut.reserve(fOut.size() + more); }
 
   void BackToRootRow() {
     fOut.append("  <tr>\r\n");
@@ -297,6 +306,12 @@ void AppendRealFolder(TListingWriter& writer, const TUserData& account, std::str
     folderInfo.push_back(parent);
   }
 
+  // One growth for the whole table: a row is about 600 bytes of markup plus
+  // its name three or four times and the folder paths, some of it encoded.
+  const size_t nameBytes = folders.NameBytes() + files.NameBytes();
+  const size_t entries = folders.Count() + files.Count();
+  writer.Reserve(2048 + entries * (700 + 2 * (realFolder.size() + mappedFolder.size() + urlPath.size())) +
+                 nameBytes * 6);
   writer.BackToRootRow();
 
   const std::string parentHref = UrlEncodePath(ParentUrlPath(RemoveTrailingSlash(urlPath)));

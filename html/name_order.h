@@ -29,6 +29,7 @@ class TNameOrder {
     return std::string_view(fNames).substr(fNameSpans[handle].offset, fNameSpans[handle].length);
   }
   size_t Count() const { return fNameSpans.size(); }
+  size_t NameBytes() const { return fNames.size(); }
 
   void Reserve(size_t names, size_t keyChars);
 
