@@ -364,7 +364,8 @@ void AppendDirListing(std::string& out, const TPageLook& look, const TUserData& 
     AppendVirtualRoot(writer, place.virtualDirs != nullptr ? *place.virtualDirs : kNone);
   } else {
     const std::string realFolder = AddTrailingSeparator(place.realFolder, kPathDelimiter);
-    AppendRealFolder(writer, account, urlPath, realFolder, place.mappedFolder);
+    const std::string mappedFolder = AddTrailingSeparator(place.mappedFolder, kPathDelimiter);
+    AppendRealFolder(writer, account, urlPath, realFolder, mappedFolder);
   }
 }
 

@@ -282,8 +282,11 @@ TEST_F(DirListingTest, EmptyAndMissingFoldersListOnlyBackAndParent) {
 TEST_F(DirListingTest, AnEntryThatCannotBeReadShowsMinusOneAndTheZeroDate) {
   ASSERT_EQ(::symlink((fShare + "nowhere").c_str(), (fShare + "gone.txt").c_str()), 0);
   const std::time_t midnight = LocalTime(2023, 11, 2, 0, 0, 0);
+  const std::time_t noon = LocalTime(2023, 11, 2, 12, 0, 1);
   MakeFile("night.txt", 2);
   SetTime(fShare + "night.txt", midnight);
+  MakeFile("noon.txt", 0);
+  SetTime(fShare + "noon.txt", noon);
 
   const std::string listing = Listing(TUserData{});
   EXPECT_NE(listing.find(">gone.txt</a></td>\r\n    <td>-1 Byte(s)</td>\r\n    <td>" + DateTimeToText(0) + "</td>"),
@@ -293,8 +296,11 @@ TEST_F(DirListingTest, AnEntryThatCannotBeReadShowsMinusOneAndTheZeroDate) {
   EXPECT_EQ(nightDate, DateToText(DateTimeFromTimeT(midnight)));
   EXPECT_NE(listing.find(">night.txt</a></td>\r\n    <td>2 Byte(s)</td>\r\n    <td>" + nightDate + "</td>"),
             std::string::npos);
+  EXPECT_NE(listing.find(">noon.txt</a></td>\r\n    <td>0 Byte(s)</td>\r\n    <td>" +
+                         DateTimeToText(DateTimeFromTimeT(noon)) + "</td>"),
+            std::string::npos);
   // The unreadable entry adds nothing to the total.
-  EXPECT_NE(listing.find("<i>2 items (2 Byte(s))</i>"), std::string::npos);
+  EXPECT_NE(listing.find("<i>3 items (2 Byte(s))</i>"), std::string::npos);
 }
 
 TEST_F(DirListingTest, TheVirtualRootListsAliasesWithoutParentOrRemoveButtons) {
