@@ -122,7 +122,7 @@ class TListingWriter {
     fOut.append("  </tr>\r\n");
   }
 
-  // A folder row. An empty removePath shows no remove button.
+  // A folder row; an empty removeName shows an empty Action cell instead of the remove form.
   void FolderRow(std::string_view href, std::string_view caption, const TEntryInfo& entry, size_t index,
                  std::string_view removeFolder, std::string_view removeName) {
     fOut.append("  <tr>\r\n");
