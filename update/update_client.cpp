@@ -171,8 +171,10 @@ bool TUpdateClient::Download(const std::string& Filename, const std::string& ToP
         if (!NoComments) AddToUpdateLog("Insufficient request data");
         return false;
     }
-    const std::string target = DoNotCombinePaths ? AddTrailingSeparator(ToPath, kPathDelimiter) + FileNamePart(Filename)
-                                                 : JoinOverlapping(ToPath, Filename);
+    // ToPath is a folder whether or not it ends in a separator.
+    const std::string folderPath = AddTrailingSeparator(ToPath, kPathDelimiter);
+    const std::string target =
+        DoNotCombinePaths ? folderPath + FileNamePart(Filename) : JoinOverlapping(folderPath, Filename);
     AResultFilename = target;
     const std::string name = FileNamePart(target);
 
