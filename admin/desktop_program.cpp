@@ -1,0 +1,118 @@
+#include "admin/desktop_program.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+
+#include "admin/chat_room_editor.h"
+#include "admin/chat_room_view.h"
+#include "admin/drawn_pictures.h"
+#include "admin/main_window.h"
+#include "admin/screenshot_tour.h"
+#include "admin/settings_dialog.h"
+#include "admin/update_dialog.h"
+#include "admin/user_editor.h"
+#include "server/data_folder_lock.h"
+#include "util/special_folders.h"
+
+namespace qm {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quillmoor [--data-dir DIR]\n"
+    "       quillmoor --help | --version\n"
+    "\n"
+    "The desktop administration program of the Quillmoor file-sharing server.\n"
+    "  --data-dir DIR  keep settings, accounts and statistics in DIR\n"
+    "                  (else $QUILLMOOR_DATA_DIR, else the user's data folder)\n";
+
+enum class TDesktopCommand { kRun, kHelp, kVersion, kUsageError };
+
+TDesktopCommand ParseArguments(const QStringList& arguments, std::string& dataDir) {
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) return TDesktopCommand::kHelp;
+        if (argument == QLatin1String("--version")) return TDesktopCommand::kVersion;
+        if (argument == QLatin1String("--data-dir") && i + 1 < arguments.size()) {
+            dataDir = arguments[++i].toStdString();
+        } else if (argument.startsWith(QLatin1String("--data-dir="))) {
+            dataDir = argument.mid(11).toStdString();
+        } else {
+            return TDesktopCommand::kUsageError;
+        }
+        if (dataDir.empty()) return TDesktopCommand::kUsageError;
+    }
+    return TDesktopCommand::kRun;
+}
+
+}  // namespace
+
+TDesktopWindows CreateDesktopWindows(TServerLifecycle& lifecycle, const TStartupOptions& options) {
+    TDesktopWindows windows;
+    windows.Main = std::make_unique<Tf_quillmoor>(lifecycle, options);
+    Tf_quillmoor* main = windows.Main.get();
+    windows.Update = new TF_Update(main);
+    windows.UserEditor = new Tf_usereditor(main);
+    windows.Settings = new Tf_settings(main);
+    windows.RoomEditor = new Tf_chat_room_editor(main);
+    windows.RoomView = new Tf_chat_room_view(main);
+    main->SetDialogs(windows.Update, windows.UserEditor, windows.Settings, windows.RoomEditor, windows.RoomView);
+    return windows;
+}
+
+int RunDesktopProgram(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillmoor"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillmoor"));
+    QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
+    QApplication::setWindowIcon(ApplicationIcon());
+
+    std::string dataDir;
+    switch (ParseArguments(QApplication::arguments(), dataDir)) {
+        case TDesktopCommand::kHelp:
+            std::fputs(kUsage, stdout);
+            return 0;
+        case TDesktopCommand::kVersion:
+            std::printf("quillmoor %s\n", QUILLMOOR_VERSION);
+            return 0;
+        case TDesktopCommand::kUsageError:
+            std::fputs(kUsage, stderr);
+            return 2;
+        case TDesktopCommand::kRun:
+            break;
+    }
+
+    // One running program per data folder, so that no edit is silently
+    // overwritten by another program's next save.
+    SetDataFolderOverride(dataDir);
+    const std::string folder = ProgramDataFolder("Quillmoor", "", false, true);
+    TDataFolderLock lock;
+    std::string error;
+    if (folder.empty() || !lock.Acquire(folder, error)) {
+        const QString text = QStringLiteral("Quillmoor cannot use its data folder %1.\n%2")
+                                 .arg(QString::fromStdString(folder), QString::fromStdString(error));
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        if (std::getenv("QUILLMOOR_SCREENSHOTS") == nullptr) {
+            QMessageBox::critical(nullptr, QStringLiteral("Quillmoor"), text);
+        }
+        return 1;
+    }
+
+    TServerLifecycle lifecycle;
+    TStartupOptions options;
+    options.DataFolder = dataDir;
+    int result = 0;
+    {
+        TDesktopWindows windows = CreateDesktopWindows(lifecycle, options);
+        windows.Main->show();
+        if (const char* shots = std::getenv("QUILLMOOR_SCREENSHOTS"); shots != nullptr && shots[0] != '\0') {
+            StartScreenshotTour(windows, QString::fromLocal8Bit(shots));
+        }
+        result = application.exec();
+    }
+    return result;
+}
+
+}  // namespace qm
