@@ -45,17 +45,34 @@ std::vector<std::string>::iterator FindActiveUser(const std::string& name) {
                         [&name](const std::string& user) { return SameTextIgnoringCase(user, name); });
 }
 
+// How many entries that the file does not hold (rooms without a section, members or lines without a key)
+// one load may make up as empty ones. A count may exceed what the file holds, and the missing entries come
+// back empty; but a damaged count near 2^31 must not exhaust memory or hang the start-up, so once this many
+// have been made up, a list ends at its first missing entry.
+constexpr size_t kMaxMadeUpEntries = 100'000;
+
 // A count read from the file; negative counts as none.
 size_t ReadCount(const TIniFile& ini, const std::string& section, const std::string& key) {
     return static_cast<size_t>(std::max<int32_t>(0, ini.ReadInteger(section, key, 0)));
 }
 
-// Reads key0 .. key(count-1) of section; a missing key gives an empty entry.
+// Whether an entry is to be loaded: always when the file holds it, else as a made-up empty one out of budget.
+bool TakeEntry(bool inFile, size_t& budget) {
+    if (inFile) return true;
+    if (budget == 0) return false;
+    --budget;
+    return true;
+}
+
+// Reads key0 .. key(count-1) of section; a missing key gives an empty entry while budget lasts.
 std::vector<std::string> ReadNumberedList(const TIniFile& ini, const std::string& section, const std::string& key,
-                                          size_t count) {
+                                          size_t count, size_t& budget) {
     std::vector<std::string> list;
-    list.reserve(count);
-    for (size_t k = 0; k < count; ++k) list.push_back(ini.ReadString(section, key + std::to_string(k), ""));
+    for (size_t k = 0; k < count; ++k) {
+        const std::string name = key + std::to_string(k);
+        if (!TakeEntry(ini.ValueExists(section, name), budget)) break;
+        list.push_back(ini.ReadString(section, name, ""));
+    }
     return list;
 }
 
@@ -89,16 +106,17 @@ void LoadChatRooms(const std::string& folder) {
     const TIniFile ini(ChatRoomsFilePath(folder));
     ClearChatRooms();
     // The count governs: a file that claims more rooms than it has sections yields empty rooms.
+    size_t budget = kMaxMadeUpEntries;
     const size_t count = ReadCount(ini, "common", "count");
-    ChatRooms.Item.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const std::string section = RoomSection(i);
+        if (!TakeEntry(ini.SectionExists(section), budget)) break;
         TChatRoom room;
         room.Name = ini.ReadString(section, "name", "");
         room.Subject = ini.ReadString(section, "subject", "");
         if (!TextToDateTime(ini.ReadString(section, "created", ""), room.Created)) room.Created = 0;
-        room.Users = ReadNumberedList(ini, section, "user", ReadCount(ini, section, "users"));
-        room.Messages = ReadNumberedList(ini, section, "message", ReadCount(ini, section, "messages"));
+        room.Users = ReadNumberedList(ini, section, "user", ReadCount(ini, section, "users"), budget);
+        room.Messages = ReadNumberedList(ini, section, "message", ReadCount(ini, section, "messages"), budget);
         ChatRooms.Item.push_back(std::move(room));
     }
     ChatRooms.Updated = true;

@@ -44,7 +44,8 @@ void ChatDone();
 
 // Replaces the rooms by those of folder/chatrooms.dat; a missing file gives no rooms. Counts govern:
 // sections and keys beyond them are ignored, a missing key gives an empty text, a negative or
-// non-numeric count gives 0 and an unreadable date 0.
+// non-numeric count gives 0 and an unreadable date 0. At most 100,000 entries that the file lacks are made
+// up in one load; past that, a list ends at its first missing entry (a damaged count cannot exhaust memory).
 void LoadChatRooms(const std::string& folder);
 // Writes every room into folder/chatrooms.dat key by key over what the file already holds: rooms, members
 // and messages beyond the current counts stay in the file, ignored on loading. The file is replaced

@@ -284,6 +284,25 @@ TEST_F(ChatTest, NegativeOrMissingRoomCountGivesNoRooms) {
     EXPECT_EQ(Snapshot(), TList{}) << "a missing file reads as no rooms";
 }
 
+TEST_F(ChatTest, AbsurdCountsInADamagedFileLoadWhatItHolds) {
+    // Counts near the top of the integer range must neither exhaust memory nor hang the start-up.
+    WriteChatFile(
+        "[common]\ncount=2147483647\n"
+        "[room0]\nname=first\nusers=2147483647\nuser0=anna\nmessages=2147483647\nmessage0=hello\n"
+        "[room1]\nname=second\nusers=1\nuser0=ben\n");
+    LoadChatRooms(Folder());
+    TList rows = Snapshot();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1], "second||1||");
+    EXPECT_EQ(Users("second"), TList{"ben"});
+    const TList users = Users("first");
+    ASSERT_FALSE(users.empty());
+    EXPECT_EQ(users.front(), "anna");
+    const TList messages = Messages("first");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), "hello");
+}
+
 TEST_F(ChatTest, FailedSaveReportsFalseAndLeavesNoFile) {
     ASSERT_TRUE(AddChatRoom("a"));
     EXPECT_FALSE(SaveChatRooms((fFolder / "missing").string()));
