@@ -85,7 +85,10 @@ bool PrepareTrash(const std::string& trash) {
 std::string CandidateName(const std::string& name, int attempt) {
     if (attempt == 1) return name;
     const size_t dot = name.rfind('.');
-    const std::string suffix = "." + std::to_string(attempt);
+    // Appended rather than built with "." + std::to_string(): g++ 12 at -O3 raises a false
+    // -Wrestrict inside std::string's insert for that form.
+    std::string suffix(1, '.');
+    suffix += std::to_string(attempt);
     if (dot == std::string::npos || dot == 0) return name + suffix;
     return name.substr(0, dot) + suffix + name.substr(dot);
 }

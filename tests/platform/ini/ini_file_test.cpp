@@ -123,12 +123,14 @@ TEST_F(IniFileTest, ReadsIntegersAndBooleans) {
       {"+-1", 7, 7, false, true},
       {"", 7, 7, false, true},
   };
+  // Keys are built by appending: g++ 12 at -O3 raises a false -Wrestrict on "k" + std::to_string(i).
+  auto keyOf = [](size_t i) { return std::string(1, 'k').append(std::to_string(i)); };
   std::string content = "[n]\n";
-  for (size_t i = 0; i < std::size(rows); ++i) content += "k" + std::to_string(i) + "=" + rows[i].value + "\n";
+  for (size_t i = 0; i < std::size(rows); ++i) content += keyOf(i) + "=" + rows[i].value + "\n";
   TIniFile ini(Write("n.ini", content));
   for (size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(std::string("value '") + rows[i].value + "'");
-    const std::string key = "k" + std::to_string(i);
+    const std::string key = keyOf(i);
     EXPECT_EQ(ini.ReadInteger("n", key, 7), rows[i].integer);
     EXPECT_EQ(ini.ReadInt64("n", key, 7), rows[i].int64);
     EXPECT_EQ(ini.ReadBool("n", key, false), rows[i].flagFalse);
