@@ -96,9 +96,10 @@ bool ReadDate(const std::vector<std::string>& lines, std::string_view key, TDate
 bool LoadLocked(const std::vector<std::string>& lines) {
     TStatistics& s = Statistics;
     if (!ReadCounter(lines, "connections", s.connections)) return false;
+    // Older files may hold a wider number; the field keeps its low 32 bits. Those may read as negative, and
+    // are saved so, so a negative figure here is as good as any.
     int64_t sessions = 0;
-    if (!ReadCounter(lines, "sessions", sessions)) return false;
-    // Older files may hold a wider number; the field keeps its low 32 bits.
+    if (!ParseDecimalInt64(ValueOf(lines, "sessions"), sessions)) return false;
     s.sessions = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sessions)));
     if (!ReadCounter(lines, "bytesread", s.bytesread)) return false;
     if (!ReadCounter(lines, "byteswritten", s.byteswritten)) return false;

@@ -293,6 +293,9 @@ TEST_F(StatisticsTest, SessionsKeepsTheLow32BitsOfTheFileValue) {
         EXPECT_EQ(GetStatisticsValues().sessions, row.expected);
         ASSERT_TRUE(SaveStatistics(Folder()));
         EXPECT_NE(ReadStatFile().find("sessions=" + std::to_string(row.expected) + "\r\n"), std::string::npos);
+        // The file just written, negative figure and all, loads whole again.
+        EXPECT_TRUE(LoadStatistics(Folder()));
+        EXPECT_EQ(GetStatisticsValues().sessions, row.expected);
     }
 }
 
