@@ -14,7 +14,8 @@ namespace qm {
 namespace {
 
 int OpenFlags(uint16_t mode) {
-    if (mode == kFileCreate) return O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
+    // The create word fills the high byte; share bits may be or-ed into it like into any other mode.
+    if ((mode & kFileCreate) == kFileCreate) return O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
     switch (mode & 0x0003) {
         case kFileOpenWrite:
             return O_WRONLY | O_CLOEXEC;

@@ -173,6 +173,31 @@ TEST_F(FileStreamTest, WritesArePacedAndListedLikeReads) {
     EXPECT_EQ(std::filesystem::file_size(path), 200u);
 }
 
+TEST_F(FileStreamTest, CreateModeMakesOrEmptiesTheFileWhateverShareBitsItCarries) {
+    struct Row {
+        const char* name;
+        uint16_t mode;
+        size_t existing;  // bytes of a file already there; 0 for none
+    } rows[] = {
+        {"create", kFileCreate, 0},
+        {"create, shared", kFileCreate | kFileShareDenyNone, 0},
+        {"create over a file, shared", kFileCreate | kFileShareDenyNone, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = fFolder + "/created.bin";
+        std::filesystem::remove(path);
+        if (row.existing > 0) MakeFile("created.bin", row.existing);
+        TFakeClock clock;
+        auto stream = tcustomfilestream::Create("ann", path, row.mode, kDefaultFileRights, 0, clock);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->Size(), 0);
+        EXPECT_EQ(stream->Write("new", 3), 3);
+        stream.reset();
+        EXPECT_EQ(std::filesystem::file_size(path), 3u);
+    }
+}
+
 TEST_F(FileStreamTest, ReadsAndWritesBeyondFourGibibytes) {
     const std::string path = fFolder + "/sparse.bin";
     const int64_t size = (int64_t{5} << 30) + 7;
