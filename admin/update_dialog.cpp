@@ -4,9 +4,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,6 +12,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
+#include "admin/dialog_service.h"
 #include "update/installer_start.h"
 #include "update/startup_check.h"
 #include "util/date_time.h"
@@ -21,16 +20,16 @@
 namespace qm {
 namespace {
 
-QPointer<TF_Update> gUpdateDialog;
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
 TF_Update::TF_Update(QWidget* parent) : TF_Update(UpdateConfigFromSettings(), parent) {}
 
 TF_Update::TF_Update(const TUpdateConfig& config, QWidget* parent)
-    : QDialog(parent), fclient(std::make_unique<TUpdateClient>(config, *this)) {
+    : QDialog(parent), fclient(std::make_unique<TUpdateClient>(config, static_cast<TUpdateView&>(*this))) {
     FormCreate();
 }
 
@@ -80,6 +79,8 @@ void TF_Update::Brix_grbutton1Click() { close(); }
 
 bool TF_Update::UpdateAvailable() { return fclient->UpdateAvailable(); }
 
+bool TF_Update::StartupUpdateAvailable() { return StartupUpdateCheck(*fclient); }
+
 void TF_Update::FormActivate() { fclient->RunDialogCheck(); }
 
 bool TF_Update::event(QEvent* e) {
@@ -124,16 +125,11 @@ void TF_Update::SetProgress(int64_t position, int64_t maximum, const std::string
 void TF_Update::ProcessMessages() { QCoreApplication::processEvents(); }
 
 bool TF_Update::AskOrTell(const QString& text, bool question) {
-    if (fmessageBoxHook) return fmessageBoxHook(text, question);
     fboxOpen = true;
-    bool yes = false;
-    if (question) {
-        yes = QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    } else {
-        QMessageBox::information(this, windowTitle(), text, QMessageBox::Ok);
-    }
+    const TMessageAnswer answer =
+        ShowMessageBox(this, question ? TMessageKind::kQuestion : TMessageKind::kInformation, text);
     fboxOpen = false;
-    return yes;
+    return answer == TMessageAnswer::kYes;
 }
 
 void TF_Update::ShowInformation(const std::string& text) {
@@ -151,18 +147,5 @@ bool TF_Update::StartInstaller(const std::string& path) { return StartInstallerP
 // Ends every event loop, the modal ones included; the main window is then destroyed on the way
 // out of the program and saves its files.
 void TF_Update::RequestQuit() { QCoreApplication::exit(0); }
-
-TF_Update* UpdateDialog(QWidget* mainWindow) {
-    if (gUpdateDialog.isNull()) gUpdateDialog = new TF_Update(mainWindow);
-    return gUpdateDialog.data();
-}
-
-bool SilentUpdateAvailable(QWidget* mainWindow) { return UpdateDialog(mainWindow)->UpdateAvailable(); }
-
-void ShowUpdateDialog(QWidget* mainWindow) { UpdateDialog(mainWindow)->exec(); }
-
-void RunStartupUpdateCheck(QWidget* mainWindow) {
-    if (StartupUpdateCheck(UpdateDialog(mainWindow)->Client())) ShowUpdateDialog(mainWindow);
-}
 
 }  // namespace qm

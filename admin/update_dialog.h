@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +18,7 @@ namespace qm {
 // progress), the update log with times, and "Close". Every activation while no check runs starts
 // a full check. The check itself is TUpdateClient's; this window shows it. Main thread only.
 class TF_Update : public QDialog, private TUpdateView {
-public:
+  public:
     // Set up from the settings (host, port, file names, publisher key, data folder); the settings
     // must be loaded first.
     explicit TF_Update(QWidget* parent = nullptr);
@@ -32,17 +31,15 @@ public:
     void FormActivate();
     bool CheckingUpdates() const { return fclient->CheckingUpdates(); }
     bool Downloading() const { return fclient->Downloading(); }
-    TUpdateClient& Client() { return *fclient; }
+    // The main window's first activation: the silent check unless the settings turn it off
+    // (disableupdatecheck), in which case no connection is made. True when the dialog should be
+    // shown.
+    bool StartupUpdateAvailable();
 
-    // For window tests: answers every message box instead of showing it. The hook gets the box's
-    // text and whether it is a Yes / No question, and returns the answer (ignored for information).
-    using TMessageBoxHook = std::function<bool(const QString& text, bool question)>;
-    void SetMessageBoxHook(TMessageBoxHook hook) { fmessageBoxHook = std::move(hook); }
-
-protected:
+  protected:
     bool event(QEvent* e) override;
 
-private:
+  private:
     void FormCreate();
     void Brix_grbutton1Click();
 
@@ -63,21 +60,8 @@ private:
     QPlainTextEdit* Brix_memo1 = nullptr;
     QPushButton* Brix_grbutton1 = nullptr;
     std::unique_ptr<TUpdateClient> fclient;
-    TMessageBoxHook fmessageBoxHook;
-    bool fboxOpen = false;       // one of this dialog's message boxes is showing
+    bool fboxOpen = false;        // one of this dialog's message boxes is showing
     bool fleftForOwnBox = false;  // the dialog last lost activation to its own message box
 };
-
-// The program's one update dialog, made on first use as a child of mainWindow (so it lives as
-// long as the main window). Call it while the main window is created, after the settings are
-// loaded.
-TF_Update* UpdateDialog(QWidget* mainWindow);
-// The silent check (the dialog stays hidden); true when the server has a newer build.
-bool SilentUpdateAvailable(QWidget* mainWindow);
-// Shows the update dialog modally; its activation starts a full check. The "Internet Update" button.
-void ShowUpdateDialog(QWidget* mainWindow);
-// The update step of the main window's first activation: unless the settings disable the check,
-// the silent check, and the dialog when it finds a newer build.
-void RunStartupUpdateCheck(QWidget* mainWindow);
 
 }  // namespace qm
