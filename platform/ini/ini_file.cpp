@@ -39,6 +39,17 @@ std::string OneLine(const std::string& text) {
   return result;
 }
 
+// Reading drops blanks around a value and one pair of matching quotes around it. A value that
+// would lose either is written inside one more pair of double quotes, so that it reads back
+// exactly as written; every other value is written as it is.
+std::string ProtectValue(const std::string& value) {
+  if (value.empty()) return value;
+  const bool blankEdge = IsBlank(value.front()) || IsBlank(value.back());
+  const bool quoted =
+      value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+  return blankEdge || quoted ? "\"" + value + "\"" : value;
+}
+
 // Cuts text to at most maxBytes without splitting a UTF-8 sequence.
 void CutUtf8(std::string& text, size_t maxBytes) {
   if (text.size() <= maxBytes) return;
@@ -232,7 +243,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
   TLine line;
   line.isKey = true;
   line.key = Trim(OneLine(key));
-  line.raw = line.key + "=" + OneLine(value);
+  line.raw = line.key + "=" + ProtectValue(OneLine(value));
   fModified = true;
   const std::string sectionName = Trim(OneLine(section));
   int64_t sectionIndex = FindSection(sectionName);

@@ -31,6 +31,8 @@ namespace qm {
 //
 // Line breaks inside written values and names would let a value forge other
 // keys or sections when read back, so CR and LF in them are written as spaces.
+// A value with blanks at either end, or wrapped in a pair of quotes, is written
+// inside one more pair of double quotes, so it reads back unchanged.
 //
 // One object belongs to one thread at a time; it holds no process-wide state.
 class TIniFile {

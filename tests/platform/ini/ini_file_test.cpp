@@ -207,6 +207,24 @@ TEST_F(IniFileTest, WritesUpdateTheFileInPlaceAndKeepEverythingElse) {
   EXPECT_EQ(again.ReadSections(), (std::vector<std::string>{"common", "room0", "extra", "room1"}));
 }
 
+TEST_F(IniFileTest, WrittenValuesReadBackUnchanged) {
+  // Reading drops surrounding blanks and one pair of quotes; values that would lose them
+  // (a quoted mask list, a chat subject in quotes) must still come back as they were written.
+  const std::string values[] = {"  spaced  ", "\"quoted\"", "'single'", "\"*.a b\";\"*.c d\"", "tab\t",
+                                "\"", "'", "\"x'", "plain", ""};
+  auto keyOf = [](size_t i) { return std::string(1, 'v').append(std::to_string(i)); };
+  const std::string path = (fDir / "round.ini").string();
+  TIniFile ini(path);
+  for (size_t i = 0; i < std::size(values); ++i) ini.WriteString("s", keyOf(i), values[i]);
+  ASSERT_TRUE(ini.UpdateFile());
+  const TIniFile again(path);
+  for (size_t i = 0; i < std::size(values); ++i) {
+    SCOPED_TRACE("value '" + values[i] + "'");
+    EXPECT_EQ(again.ReadString("s", keyOf(i), "<default>"), values[i]);
+  }
+  EXPECT_NE(Read(path).find("\nv8=plain\n"), std::string::npos) << "a value needing no quotes is written as it is";
+}
+
 TEST_F(IniFileTest, EraseSectionAndDeleteKeyRemoveEveryOccurrence) {
   const std::string path = Write("e.ini", "[a]\nx=1\nX=2\ny=3\n[b]\nz=4\n[A]\nw=5\n");
   TIniFile ini(path);
