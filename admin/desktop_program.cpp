@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "admin/chat_room_editor.h"
 #include "admin/chat_room_view.h"
@@ -28,13 +29,11 @@ constexpr const char* kUsage =
     "  --data-dir DIR  keep settings, accounts and statistics in DIR\n"
     "                  (else $QUILLMOOR_DATA_DIR, else the user's data folder)\n";
 
-enum class TDesktopCommand { kRun, kHelp, kVersion, kUsageError };
+enum class TDesktopCommand { kRun, kUsageError };
 
 TDesktopCommand ParseArguments(const QStringList& arguments, std::string& dataDir) {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) return TDesktopCommand::kHelp;
-        if (argument == QLatin1String("--version")) return TDesktopCommand::kVersion;
         if (argument == QLatin1String("--data-dir") && i + 1 < arguments.size()) {
             dataDir = arguments[++i].toStdString();
         } else if (argument.startsWith(QLatin1String("--data-dir="))) {
@@ -63,6 +62,19 @@ TDesktopWindows CreateDesktopWindows(TServerLifecycle& lifecycle, const TStartup
 }
 
 int RunDesktopProgram(int argc, char** argv) {
+    // Help and version need no display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("quillmoor %s\n", QUILLMOOR_VERSION);
+            return 0;
+        }
+        if (argument == "--data-dir") ++i;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmoor"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmoor"));
@@ -70,18 +82,9 @@ int RunDesktopProgram(int argc, char** argv) {
     QApplication::setWindowIcon(ApplicationIcon());
 
     std::string dataDir;
-    switch (ParseArguments(QApplication::arguments(), dataDir)) {
-        case TDesktopCommand::kHelp:
-            std::fputs(kUsage, stdout);
-            return 0;
-        case TDesktopCommand::kVersion:
-            std::printf("quillmoor %s\n", QUILLMOOR_VERSION);
-            return 0;
-        case TDesktopCommand::kUsageError:
-            std::fputs(kUsage, stderr);
-            return 2;
-        case TDesktopCommand::kRun:
-            break;
+    if (ParseArguments(QApplication::arguments(), dataDir) == TDesktopCommand::kUsageError) {
+        std::fputs(kUsage, stderr);
+        return 2;
     }
 
     // One running program per data folder, so that no edit is silently
