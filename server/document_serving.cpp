@@ -64,6 +64,12 @@ void WriteMemoryAnswer(THttpResponse& response, std::string contentType, std::st
 void ServeFile(TRequestContext& context, const std::string& diskPath, bool inIconFolder) {
     THttpRequest& request = context.Request;
     THttpResponse& response = context.Response;
+    // Gone since the caller looked, or not a plain file (a pipe in a shared
+    // folder would hold the connection's thread forever).
+    if (!IsExistingFile(diskPath)) {
+        SendMessagePage(context, "File not found " + request.Document, 404);
+        return;
+    }
     response.ContentType = GetMimeType(FileExtensionOf(diskPath));
 
     if (!inIconFolder) {
@@ -102,12 +108,12 @@ void ServeFile(TRequestContext& context, const std::string& diskPath, bool inIco
     // this makes sure of it on every way out.
     response.ContentStream.reset();
 
-    if (!inIconFolder && !IsLogSuppressed(diskPath)) {
-        LogRequest(context, "Served " + request.Document + " (" + response.ContentType + ").");
-    }
     // What actually went out: a download the client broke off counts only its
     // part, a HEAD request nothing.
     AddBytesWritten(response.ContentBytesWritten());
+    if (!inIconFolder && !IsLogSuppressed(diskPath)) {
+        LogRequest(context, "Served " + request.Document + " (" + response.ContentType + ").");
+    }
 }
 
 void ServeFileIcon(TRequestContext& context, const std::string& iconName) {
