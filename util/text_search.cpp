@@ -21,7 +21,8 @@ std::string Fold(std::string_view text, bool toUpper) {
             out[i] = static_cast<char>(c - 'a' + 'A');
         } else if (!toUpper && c >= 'A' && c <= 'Z') {
             out[i] = static_cast<char>(c - 'A' + 'a');
-        } else if (c == 0xC3 && i + 1 < out.size()) {
+        } else if (c == 0xC3 && i + 1 < out.size() && (static_cast<unsigned char>(out[i + 1]) & 0xC0) == 0x80) {
+            // Only a real two-byte character is passed over; after a stray C3 the next byte folds as usual.
             const unsigned char next = static_cast<unsigned char>(out[i + 1]);
             for (const auto& [upper, lower] : kUpperLower) {
                 if (toUpper && next == lower) out[i + 1] = static_cast<char>(upper);

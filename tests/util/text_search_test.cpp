@@ -64,6 +64,9 @@ TEST(CaseFolding, FoldsOnlyAsciiAndFourAccentedLetters) {
     EXPECT_EQ(UpperCaseText("abc XYZ åäöü é ñ"), "ABC XYZ ÅÄÖÜ é ñ");
     // Bytes that only look like the letters' second byte stay: "Å" is C3 85, U+0145 is C5 85.
     EXPECT_EQ(LowerCaseText("\xC5\x85"), "\xC5\x85");
+    // A lone C3 byte (a Latin-1 file name) is no lead byte: the letter after it still folds.
+    EXPECT_EQ(LowerCaseText("\xC3" "AB"), "\xC3" "ab");
+    EXPECT_EQ(UpperCaseText("x\xC3" "a"), "X\xC3" "A");
     EXPECT_EQ(LowerCaseText(""), "");
 }
 
