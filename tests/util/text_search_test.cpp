@@ -65,8 +65,9 @@ TEST(CaseFolding, FoldsOnlyAsciiAndFourAccentedLetters) {
     // Bytes that only look like the letters' second byte stay: "Å" is C3 85, U+0145 is C5 85.
     EXPECT_EQ(LowerCaseText("\xC5\x85"), "\xC5\x85");
     // A lone C3 byte (a Latin-1 file name) is no lead byte: the letter after it still folds.
-    EXPECT_EQ(LowerCaseText("\xC3" "AB"), "\xC3" "ab");
-    EXPECT_EQ(UpperCaseText("x\xC3" "a"), "X\xC3" "A");
+    const std::string stray = "\xC3";
+    EXPECT_EQ(LowerCaseText(stray + "AB"), stray + "ab");
+    EXPECT_EQ(UpperCaseText("x" + stray + "a"), "X" + stray + "A");
     EXPECT_EQ(LowerCaseText(""), "");
 }
 
