@@ -20,7 +20,7 @@ struct TSettingsValues {
 #define QM_DECLARE_SETTING(kind, field, key, def) TSetting##kind field{};
   QM_STORED_SETTINGS(QM_DECLARE_SETTING)
 #undef QM_DECLARE_SETTING
-  // The MIME table as a ;-list of entries ".ext=type" (util/list_text.h form).
+  // The MIME table as a ;-list of entries ".ext=type" (the form of ListToText, util/text_list.h).
   std::string mimelist;
   // A port given on the command line for this run only (0 = none). Never read
   // from or written to Settings.List; ServerPort() prefers it to Port.
