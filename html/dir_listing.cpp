@@ -42,7 +42,7 @@ struct TEntryInfo {
 
 TEntryInfo InfoOf(const struct stat& info) { return {TEntryInfo::kKnown, info.st_size, info.st_mtime}; }
 
-// Writes dates as util's DateTimeToText does (the locale's "%x", then a
+// Writes dates as util's DateTimeToText does (the locale's short date, then a
 // space and "%X" unless the time is exactly midnight), straight from the
 // file time and into the page, since a large folder writes one per row.
 class TDateWriter {
@@ -58,7 +58,8 @@ class TDateWriter {
     if (fLastLength == 0 || entry.mtime != fLastTime) {
       std::tm local{};
       if (localtime_r(&entry.mtime, &local) == nullptr) return;
-      size_t length = std::strftime(fLastText, sizeof fLastText, "%x", &local);
+      if (fDateFormat.empty()) fDateFormat = ShortDateFormat();
+      size_t length = std::strftime(fLastText, sizeof fLastText, fDateFormat.c_str(), &local);
       if (local.tm_hour != 0 || local.tm_min != 0 || local.tm_sec != 0) {
         fLastText[length++] = ' ';
         length += std::strftime(fLastText + length, sizeof fLastText - length, "%X", &local);
@@ -71,6 +72,7 @@ class TDateWriter {
 
  private:
   std::string fZeroDate;
+  std::string fDateFormat;
   std::time_t fLastTime = 0;
   size_t fLastLength = 0;
   char fLastText[128];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <langinfo.h>
 
 namespace qm {
 namespace {
@@ -138,7 +139,14 @@ std::chrono::system_clock::time_point TimePointFromDateTime(TDateTime value) {
     return std::chrono::system_clock::from_time_t(TimeTFromDateTime(value)) + std::chrono::milliseconds(ms);
 }
 
-std::string DateToText(TDateTime value) { return Format("%x", value); }
+std::string ShortDateFormat() {
+    std::string format = nl_langinfo(D_FMT);
+    if (format.empty()) format = "%m/%d/%Y";
+    for (size_t at = format.find("%y"); at != std::string::npos; at = format.find("%y", at + 2)) format[at + 1] = 'Y';
+    return format;
+}
+
+std::string DateToText(TDateTime value) { return Format(ShortDateFormat().c_str(), value); }
 
 std::string TimeToText(TDateTime value) { return Format("%X", value); }
 
@@ -156,7 +164,8 @@ bool TextToDateTime(std::string_view text, TDateTime& out) {
     const std::string s(text);
     std::tm tm{};
     TDateTime result = 0;
-    if (ParseWhole(s, "%x %X", tm) || ParseWhole(s, "%x", tm)) {
+    const std::string date = ShortDateFormat();
+    if (ParseWhole(s, (date + " %X").c_str(), tm) || ParseWhole(s, date.c_str(), tm)) {
         if (!TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0,
                                result)) {
             return false;

@@ -33,9 +33,13 @@ std::chrono::system_clock::time_point TimePointFromDateTime(TDateTime value);
 TDateTime DateTimeFromTimeT(std::time_t t);
 std::time_t TimeTFromDateTime(TDateTime value);  // whole seconds, truncated
 
-// Local text in the process locale's LC_TIME formats: the short date ("%x") and the long
-// time ("%X"). DateTimeToText joins them with one space and leaves the time out when the
-// value stands exactly at midnight.
+// The process locale's short-date format (LC_TIME's "%x") with a four-digit year: a
+// two-digit year would not read back outside one century (the C locale's "%m/%d/%y").
+std::string ShortDateFormat();
+
+// Local text in the process locale's LC_TIME formats: the short date (ShortDateFormat) and
+// the long time ("%X"). DateTimeToText joins them with one space and leaves the time out
+// when the value stands exactly at midnight.
 std::string DateToText(TDateTime value);
 std::string TimeToText(TDateTime value);
 std::string DateTimeToText(TDateTime value);

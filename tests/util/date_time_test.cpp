@@ -68,7 +68,9 @@ TEST(DateTime, ConvertsToAndFromTheSystemClockInLocalTime) {
 
 TEST(DateTimeText, RoundTripsAndLeavesTheTimeOutAtMidnight) {
     const TDateTime values[] = {Make(2024, 12, 15, 13, 5, 9), Make(1999, 1, 2, 0, 0, 1), Make(2030, 6, 30, 23, 59, 59),
-                                Make(2024, 2, 29)};
+                                Make(2024, 2, 29),
+                                // Outside one century: a two-digit year would read these back wrong.
+                                Make(1899, 12, 30), Make(2150, 3, 1, 10, 0, 0)};
     for (const TDateTime value : values) {
         const std::string text = DateTimeToText(value);
         SCOPED_TRACE(text);
