@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -65,9 +66,12 @@ std::string TRawClient::ReadAll() {
 }
 
 bool TRawClient::ClosedWithin(int waitMs) {
+  // Whatever the server still sends is read and dropped; only the clock ends
+  // the wait, however much data arrives before the close.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   pollfd wait = {fFd, POLLIN, 0};
-  char buffer[4096];
-  for (int waited = 0; waited <= waitMs; waited += 50) {
+  char buffer[65536];
+  while (std::chrono::steady_clock::now() < deadline) {
     if (::poll(&wait, 1, 50) > 0) {
       ssize_t n = ::recv(fFd, buffer, sizeof buffer, MSG_DONTWAIT);
       if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR))) return true;
