@@ -70,6 +70,32 @@ bool SplitTarget(const std::string& target, std::string& path, std::string& quer
   return true;
 }
 
+// The ids of the session cookies a request carries, in the order sent.
+std::vector<std::string> SessionCookieIds(const THeaderList& headers) {
+  std::vector<std::string> ids;
+  for (const std::string& cookies : headers.Values("Cookie")) {
+    size_t start = 0;
+    while (start <= cookies.size()) {
+      size_t end = cookies.find(';', start);
+      if (end == std::string::npos) end = cookies.size();
+      std::string cookie = Trim(cookies.substr(start, end - start));
+      size_t eq = cookie.find('=');
+      if (eq == sizeof kSessionCookie - 1 && cookie.compare(0, eq, kSessionCookie) == 0)
+        ids.push_back(cookie.substr(eq + 1));
+      start = end + 1;
+    }
+  }
+  return ids;
+}
+
+// Marks the session as used when a good part of its time-out has passed
+// since it last was: a request whose body takes longer than the time-out (a
+// large upload on a slow line) must still find its session at the end.
+void KeepAlive(THttpSession* session, int64_t timeoutMs) {
+  if (session == nullptr || timeoutMs <= 0) return;
+  if (MonotonicMs() - session->LastAccessTick() >= std::clamp<int64_t>(timeoutMs / 4, 1, 1000)) session->Touch();
+}
+
 }  // namespace
 
 THttpConnection::THttpConnection(THttpServerCore& core, int fd, std::string peer)
@@ -227,6 +253,13 @@ bool THttpConnection::ReadRequest(THttpRequest& request, int& status) {
     static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
     if (!SendAll(kContinue, sizeof kContinue - 1)) return false;
   }
+  // The session the request names is kept alive while the body arrives.
+  std::shared_ptr<THttpSession> bodySession;
+  for (const std::string& id : SessionCookieIds(request.RawHeaders)) {
+    bodySession = fCore.Sessions().Find(id);
+    if (bodySession) break;
+  }
+  const int64_t sessionTimeoutMs = fCore.Sessions().TimeoutMs();
   std::string formText;
   int64_t received = 0;
   std::vector<char> piece(kBodyPieceBytes);
@@ -266,6 +299,7 @@ bool THttpConnection::ReadRequest(THttpRequest& request, int& status) {
     TWait wait = ReadMore(MonotonicMs() + config.StallTimeoutMs);
     if (wait == TWait::TimedOut) status = 408;
     if (wait != TWait::Ready) return false;
+    KeepAlive(bodySession.get(), sessionTimeoutMs);
   }
   fRequestComplete = true;
   request.ContentLength = received;
@@ -281,26 +315,12 @@ bool THttpConnection::ReadRequest(THttpRequest& request, int& status) {
 void THttpConnection::SettleSession(THttpRequest& request) {
   THttpSessionList& sessions = fCore.Sessions();
   const THttpServerEvents& events = fCore.Events();
-  std::string unknownId;
-  bool named = false;
-  for (const std::string& cookies : request.RawHeaders.Values("Cookie")) {
-    size_t start = 0;
-    while (start <= cookies.size() && !request.Session) {
-      size_t end = cookies.find(';', start);
-      if (end == std::string::npos) end = cookies.size();
-      std::string cookie = Trim(cookies.substr(start, end - start));
-      size_t eq = cookie.find('=');
-      if (eq != std::string::npos && cookie.compare(0, eq, kSessionCookie) == 0 && eq == sizeof kSessionCookie - 1) {
-        std::string id = cookie.substr(eq + 1);
-        request.Session = sessions.Find(id);
-        if (!named) unknownId = id;
-        named = true;
-      }
-      start = end + 1;
-    }
+  const std::vector<std::string> ids = SessionCookieIds(request.RawHeaders);
+  for (const std::string& id : ids) {
+    request.Session = sessions.Find(id);
     if (request.Session) return;
   }
-  if (named && events.OnInvalidSession) events.OnInvalidSession(fPeer, unknownId);
+  if (!ids.empty() && events.OnInvalidSession) events.OnInvalidSession(fPeer, ids.front());
   request.Session = sessions.Create(fPeer);
   if (!request.Session) return;
   // The id is a bearer secret: scripts may not read it, and other sites'
@@ -352,7 +372,8 @@ bool THttpConnection::WriteResponse(THttpResponse& response) {
             "\r\n";
     if (length >= 0) head += "Content-Length: " + std::to_string(length) + "\r\n";
   }
-  if (response.LastModified != 0) head += "Last-Modified: " + FormatHttpDate(TimeTFromLocalDateTime(response.LastModified)) + "\r\n";
+  if (response.LastModified != 0)
+    head += "Last-Modified: " + FormatHttpDate(TimeTFromDateTime(response.LastModified)) + "\r\n";
   if (!fSetCookie.empty()) head += "Set-Cookie: " + fSetCookie + "\r\n";
   for (size_t i = 0; i < response.CustomHeaders.Count(); ++i) {
     const auto& [name, value] = response.CustomHeaders[i];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -83,6 +84,23 @@ TEST_F(SessionTest, IdleSessionExpiresWithEndEvent) {
   TRawAnswer after = Get("IDHTTPSESSIONID=" + idle);
   EXPECT_FALSE(CookieId(after).empty());
   EXPECT_EQ(Recorded(fInvalid), std::vector<std::string>{idle});
+}
+
+TEST_F(SessionTest, SlowBodyKeepsItsSessionAlive) {
+  fConfig.SessionTimeoutMs = 300;
+  StartServer();
+  std::string id = CookieId(Get());
+  ASSERT_FALSE(id.empty());
+  TRawClient client(Port());
+  ASSERT_TRUE(client.Send("POST / HTTP/1.1\r\nHost: x\r\nCookie: IDHTTPSESSIONID=" + id +
+                          "\r\nContent-Type: application/octet-stream\r\nContent-Length: 20\r\n\r\n"));
+  // The body takes several time-outs to arrive, each piece well within the stall limit.
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(client.Send("b"));
+  }
+  EXPECT_EQ(ParseAnswer(client.ReadAll()).Body, id + " x");
+  EXPECT_TRUE(Recorded(fEnded).empty());
 }
 
 TEST_F(SessionTest, StopEndsEverySessionOnStoppingThread) {
