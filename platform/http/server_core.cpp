@@ -134,41 +134,59 @@ void THttpServerCore::RemoveConnection(int fd) {
   if (fConnections.empty()) fConnectionsDone.notify_all();
 }
 
-void THttpServerCore::ListenLoop() {
+void THttpServerCore::ListenLoop() noexcept {
   while (!fStopping.load()) {
-    pollfd waits[2] = {{fListenFd, POLLIN, 0}, {fStopFd, POLLIN, 0}};
-    if (::poll(waits, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      Report(std::string("Waiting for connections failed: ") + std::strerror(errno));
-      return;
-    }
-    if (waits[1].revents != 0) return;
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    int fd = ::accept4(fListenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) {
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        // Out of descriptors: wait a little instead of spinning on the
-        // pending connection.
-        Report(std::string("Cannot accept a connection: ") + std::strerror(errno));
-        pollfd stop = {fStopFd, POLLIN, 0};
-        ::poll(&stop, 1, 100);
-      }
-      continue;
-    }
-    char text[INET_ADDRSTRLEN] = "";
-    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    if (!AddConnection(fd)) {
-      Refuse(fd);
-      continue;
-    }
+    // Nothing may leave this thread: an exception here (out of memory) would
+    // end the process. The connection in hand is then given up.
     try {
-      std::thread(&THttpServerCore::RunConnection, shared_from_this(), fd, std::string(text)).detach();
-    } catch (const std::exception& e) {
-      RemoveConnection(fd);
-      Report(std::string("Cannot start a connection thread: ") + e.what());
+      if (!AcceptNext()) return;
+    } catch (...) {
+      Report("Accepting a connection failed.");
     }
   }
+}
+
+bool THttpServerCore::AcceptNext() {
+  pollfd waits[2] = {{fListenFd, POLLIN, 0}, {fStopFd, POLLIN, 0}};
+  if (::poll(waits, 2, -1) < 0) {
+    if (errno == EINTR) return true;
+    Report(std::string("Waiting for connections failed: ") + std::strerror(errno));
+    return false;
+  }
+  if (waits[1].revents != 0) return false;
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  int fd = ::accept4(fListenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) {
+    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+      // Out of descriptors: wait a little instead of spinning on the
+      // pending connection.
+      Report(std::string("Cannot accept a connection: ") + std::strerror(errno));
+      pollfd stop = {fStopFd, POLLIN, 0};
+      ::poll(&stop, 1, 100);
+    }
+    return true;
+  }
+  char text[INET_ADDRSTRLEN] = "";
+  ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+  bool added = false;
+  try {
+    added = AddConnection(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (!added) {
+    Refuse(fd);
+    return true;
+  }
+  try {
+    std::thread(&THttpServerCore::RunConnection, shared_from_this(), fd, std::string(text)).detach();
+  } catch (const std::exception& e) {
+    RemoveConnection(fd);
+    Report(std::string("Cannot start a connection thread: ") + e.what());
+  }
+  return true;
 }
 
 void THttpServerCore::Refuse(int fd) noexcept {
@@ -181,8 +199,11 @@ void THttpServerCore::Refuse(int fd) noexcept {
   answer += "Content-Type: text/html; charset=UTF-8\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   (void)!::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::shutdown(fd, SHUT_WR);
+  // What has arrived is read away, so that closing does not reset the
+  // connection before the client has read the answer; but only so much, so
+  // that a client that keeps sending cannot hold the listening thread.
   char drop[4096];
-  while (::recv(fd, drop, sizeof drop, MSG_DONTWAIT) > 0) {
+  for (int i = 0; i < 16 && ::recv(fd, drop, sizeof drop, MSG_DONTWAIT) > 0; ++i) {
   }
   ::close(fd);
 }
@@ -200,14 +221,19 @@ void THttpServerCore::RunConnection(int fd, const std::string& peer) noexcept {
   RemoveConnection(fd);
 }
 
-void THttpServerCore::ExpiryLoop() {
+void THttpServerCore::ExpiryLoop() noexcept {
   const int64_t interval = std::clamp<int64_t>(fConfig.SessionTimeoutMs / 4, 10, 1000);
   std::unique_lock<std::mutex> lock(fExpiryLock);
   while (!fStopping.load()) {
     fExpiryWake.wait_for(lock, std::chrono::milliseconds(interval));
     if (fStopping.load()) break;
     lock.unlock();
-    for (auto& session : fSessions.TakeExpired(MonotonicMs())) EndSession(*session);
+    try {
+      for (auto& session : fSessions.TakeExpired(MonotonicMs())) EndSession(*session);
+    } catch (...) {
+      // Out of memory: the next round tries again.
+      Report("Ending expired sessions failed.");
+    }
     lock.lock();
   }
 }

@@ -48,8 +48,10 @@ class THttpServerCore : public std::enable_shared_from_this<THttpServerCore> {
   void EndSession(THttpSession& session) noexcept;
 
  private:
-  void ListenLoop();
-  void ExpiryLoop();
+  void ListenLoop() noexcept;
+  // Waits for and takes one connection; false once the listener should end.
+  bool AcceptNext();
+  void ExpiryLoop() noexcept;
   void RunConnection(int fd, const std::string& peer) noexcept;
   void Refuse(int fd) noexcept;
   bool AddConnection(int fd);
