@@ -25,18 +25,6 @@ TFileStream::~TFileStream() {
   if (fFd >= 0) ::close(fFd);
 }
 
-std::unique_ptr<TFileStream> TFileStream::OpenRead(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return std::make_unique<TFileStream>(fd);
-}
-
-std::unique_ptr<TFileStream> TFileStream::Create(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  return std::make_unique<TFileStream>(fd);
-}
-
 std::unique_ptr<TFileStream> TFileStream::CreateTemporary(const std::string& folder) {
   std::string dir = TemporaryFolder(folder);
   // O_TMPFILE gives a file without a name, so nothing is left behind even if

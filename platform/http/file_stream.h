@@ -16,11 +16,6 @@ class TFileStream : public TStream {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  // Opens an existing file for reading; null when it cannot be opened.
-  static std::unique_ptr<TFileStream> OpenRead(const std::string& path);
-  // Creates (or truncates) a file for reading and writing, mode 0644 before
-  // the umask; null on failure.
-  static std::unique_ptr<TFileStream> Create(const std::string& path);
   // A nameless temporary file in folder (or in $TMPDIR when folder is empty):
   // it never shows in the folder and vanishes when the stream is destroyed,
   // also when the process dies. Null on failure.

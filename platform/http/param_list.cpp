@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/http/url_decode.h"
+#include "util/url_text.h"
 
 namespace qm {
 
@@ -19,9 +19,9 @@ void TParamList::AddUrlEncoded(const std::string& text, bool fromBody) {
     if (!piece.empty()) {
       size_t eq = piece.find('=');
       if (eq == std::string::npos)
-        Add(DecodeFormField(piece), "", fromBody);
+        Add(UrlDecode(piece), "", fromBody);
       else
-        Add(DecodeFormField(piece.substr(0, eq)), DecodeFormField(piece.substr(eq + 1)), fromBody);
+        Add(UrlDecode(piece.substr(0, eq)), UrlDecode(piece.substr(eq + 1)), fromBody);
     }
     start = end + 1;
   }

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "platform/http/http_date.h"
 
 namespace qm {
 
@@ -46,7 +45,7 @@ void THttpSession::Touch() {
   auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
   fLastAccessTick.store(tick.count());
-  fLastAccess.store(LocalDateTimeNow());
+  fLastAccess.store(Now());
 }
 
 }  // namespace qm

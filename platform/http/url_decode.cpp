@@ -1,37 +1,22 @@
 #include "platform/http/url_decode.h"
 
+#include "util/url_text.h"
+
 namespace qm {
 
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string Decode(const std::string& text, bool plusIsSpace) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-      i += 2;
-    } else if (c == '+' && plusIsSpace) {
-      out.push_back(' ');
-    } else {
-      out.push_back(c);
-    }
+std::string DecodeUrlPath(const std::string& text) {
+  // UrlDecode reads "+" as a space, as forms write it; a path's "+" is
+  // escaped first so that it comes back as itself. The "%" put in is never a
+  // hex digit, so no escape of the text is changed by it.
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    if (c == '+')
+      escaped.append("%2B");
+    else
+      escaped.push_back(c);
   }
-  return out;
+  return UrlDecode(escaped);
 }
-
-}  // namespace
-
-std::string DecodeUrlPath(const std::string& text) { return Decode(text, false); }
-
-std::string DecodeFormField(const std::string& text) { return Decode(text, true); }
 
 }  // namespace qm

@@ -6,12 +6,9 @@ namespace qm {
 
 // Percent-decodes a URL path: each %XX becomes the byte XX, so escaped UTF-8
 // comes out as UTF-8. A "%" not followed by two hex digits is kept as it is;
-// "+" stays "+". The result may hold any byte, NUL included: callers that map
-// it to disk paths must check it.
+// unlike in a form field, "+" stays "+". The result may hold any byte, NUL
+// included: callers that map it to disk paths must check it. (Form fields are
+// decoded with util's UrlDecode.)
 std::string DecodeUrlPath(const std::string& text);
-
-// The same for a form field of a query string or URL-encoded body, where "+"
-// also stands for a space.
-std::string DecodeFormField(const std::string& text);
 
 }  // namespace qm

@@ -65,7 +65,7 @@ TEST_F(AnswerTest, ContentStreamGoesOutWithItsLength) {
   EXPECT_EQ(answer.Header("content-length"), "13");
   EXPECT_EQ(answer.HeaderCount("content-length"), 1u);
   EXPECT_EQ(answer.Header("content-type"), "application/octet-stream");
-  EXPECT_EQ(answer.Header("last-modified"), FormatHttpDate(TimeTFromLocalDateTime(1.5)));
+  EXPECT_EQ(answer.Header("last-modified"), FormatHttpDate(TimeTFromDateTime(1.5)));
   EXPECT_EQ(answer.Header("content-disposition"), "attachmentX-Injected: 1");
   EXPECT_EQ(answer.HeaderCount("x-injected"), 0u);
 }

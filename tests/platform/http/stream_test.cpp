@@ -41,16 +41,10 @@ TEST(Streams, MemoryAndFileStreamsReadAndSeekAlike) {
   TMemoryStream memory("0123456789");
   CheckSeekAndRead(memory, "memory");
 
-  const std::string path = (std::filesystem::current_path() / "stream-test.bin").string();
-  auto created = TFileStream::Create(path);
-  ASSERT_TRUE(created);
-  EXPECT_EQ(created->Write("0123456789", 10), 10);
-  created.reset();
-  auto file = TFileStream::OpenRead(path);
+  auto file = TFileStream::CreateTemporary();
   ASSERT_TRUE(file);
+  EXPECT_EQ(file->Write("0123456789", 10), 10);
   CheckSeekAndRead(*file, "file");
-  std::filesystem::remove(path);
-  EXPECT_FALSE(TFileStream::OpenRead(path));
 }
 
 TEST(Streams, TemporaryFileHasNoNameAndGrows) {
@@ -64,20 +58,9 @@ TEST(Streams, TemporaryFileHasNoNameAndGrows) {
   EXPECT_FALSE(TFileStream::CreateTemporary((folder / "missing").string()));
 }
 
-TEST(HttpDate, FormatsAndConvertsLocalTime) {
+TEST(HttpDate, FormatsInGmt) {
   EXPECT_EQ(FormatHttpDate(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
   EXPECT_EQ(FormatHttpDate(0), "Thu, 01 Jan 1970 00:00:00 GMT");
-  // 2000-01-01 00:00:00 local time is day 36526.
-  struct tm local = {};
-  local.tm_year = 100;
-  local.tm_mday = 1;
-  local.tm_isdst = -1;
-  EXPECT_EQ(TimeTFromLocalDateTime(36526.0), ::mktime(&local));
-  local.tm_hour = 18;
-  local.tm_isdst = -1;
-  EXPECT_EQ(TimeTFromLocalDateTime(36526.75), ::mktime(&local));
-  TDateTime now = LocalDateTimeNow();
-  EXPECT_LE(std::abs(static_cast<double>(TimeTFromLocalDateTime(now) - ::time(nullptr))), 2.0);
 }
 
 }  // namespace
