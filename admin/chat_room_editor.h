@@ -14,7 +14,7 @@ namespace qm {
 // (Execute, Brix_listbox_Selected). Main thread.
 class Tf_chat_room_editor : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tf_chat_room_editor(QWidget* parent = nullptr);
     // Writes the window's place unless it is maximised.
     ~Tf_chat_room_editor() override;
@@ -35,7 +35,7 @@ public:
     QPushButton* Brix_grbutton_Apply;
     QPushButton* Brix_grbutton_Cancel;
 
-public slots:
+  public slots:
     // Members of the named room on the left, every other account on the right.
     void UpdateVisibleData();
     void Brix_grbutton_SelectClick();
@@ -43,7 +43,7 @@ public slots:
     void Brix_grbutton_ApplyClick();
     void Brix_grbutton_CancelClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 };
 

@@ -16,7 +16,7 @@ namespace qm {
 // the window shows, and a field to post as "admin". Main thread.
 class Tf_chat_room_view : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tf_chat_room_view(QWidget* parent = nullptr);
 
     QLabel* Label1;
@@ -30,14 +30,14 @@ public:
     QPushButton* Brix_grbutton_Cancel;  // "Send"
     QTimer* Timer1;
 
-public slots:
+  public slots:
     // The room names into the drop-down, keeping the chosen one.
     void FormActivate();
     // Posts the message field's text as "admin".
     void Brix_grbutton_CancelClick();
     void Timer1Timer();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 };
 

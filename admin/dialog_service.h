@@ -21,12 +21,12 @@ QString BrowseForFolder(QWidget* parent, const QString& title, const QString& st
 
 // What a file chooser is asked for.
 struct TFileChoice {
-  QString Title;
-  QString Folder;         // where it opens; empty for the current folder
-  QString PresetName;     // the file name shown at first
-  QString Filter;         // "Text files (*.txt)"
-  QString DefaultSuffix;  // appended to a typed name without one ("txt")
-  bool MayBeNew = false;  // a name that does not exist yet may be chosen
+    QString Title;
+    QString Folder;         // where it opens; empty for the current folder
+    QString PresetName;     // the file name shown at first
+    QString Filter;         // "Text files (*.txt)"
+    QString DefaultSuffix;  // appended to a typed name without one ("txt")
+    bool MayBeNew = false;  // a name that does not exist yet may be chosen
 };
 // The chosen file's absolute name; empty when cancelled.
 QString ChooseFile(QWidget* parent, const TFileChoice& choice);
@@ -37,13 +37,13 @@ QString ChooseFile(QWidget* parent, const TFileChoice& choice);
 // empty); every chooser is recorded and answered from the queue of prepared
 // names (cancelled when empty). Turning it on or off empties every queue.
 struct TShownMessage {
-  TMessageKind Kind;
-  QString Text;
+    TMessageKind Kind;
+    QString Text;
 };
 struct TAskedChooser {
-  QString Title;
-  QString StartFolder;
-  QString PresetName;
+    QString Title;
+    QString StartFolder;
+    QString PresetName;
 };
 void SetScriptedDialogs(bool on);
 bool ScriptedDialogs();

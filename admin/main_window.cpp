@@ -325,11 +325,12 @@ void Tf_quillmoor::BuildAccountsPage() {
     column->addStretch(1);
     row->addWidget(panel);
 
-    HeaderControl1 = MakeColumnHeader(
-        QStringLiteral("HeaderControl1"),
-        {{QStringLiteral("Address"), 90}, {QStringLiteral("Nick"), 125}, {QStringLiteral("Username"), 125},
-         {QStringLiteral("Last Access"), 150}},
-        page);
+    HeaderControl1 = MakeColumnHeader(QStringLiteral("HeaderControl1"),
+                                      {{QStringLiteral("Address"), 90},
+                                       {QStringLiteral("Nick"), 125},
+                                       {QStringLiteral("Username"), 125},
+                                       {QStringLiteral("Last Access"), 150}},
+                                      page);
     Brix_listbox1 = MakeRowList(QStringLiteral("Brix_listbox1"), page);
     UseRowDelegate(Brix_listbox1, TDisabledLook{QColor(128, 128, 128), true, false}, HeaderControl1);
     auto* box = HeaderOverList(HeaderControl1, Brix_listbox1, page);
@@ -529,8 +530,9 @@ void Tf_quillmoor::Brix_grbutton5Click() {
 
 void Tf_quillmoor::SetRoomUsers(const std::string& room, const std::vector<std::string>& users) {
     if (!ChatUsersSet(room, users)) {
-        ShowMessageBox(this, TMessageKind::kError,
-                       QStringLiteral("Failed to add users to chat room with name ") + Text(room) + QStringLiteral("."));
+        ShowMessageBox(
+            this, TMessageKind::kError,
+            QStringLiteral("Failed to add users to chat room with name ") + Text(room) + QStringLiteral("."));
     }
 }
 

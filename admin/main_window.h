@@ -37,7 +37,7 @@ inline constexpr const char* kDonatePageAddress = "quillmoor.example.org/support
 // tears the shared state down. Main thread.
 class Tf_quillmoor : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // lifecycle must outlive the window.
     Tf_quillmoor(TServerLifecycle& lifecycle, const TStartupOptions& options, QWidget* parent = nullptr);
     ~Tf_quillmoor() override;
@@ -92,7 +92,7 @@ public:
     QMenu* PopupMenu_Main;
     QMenu* PopupMenu_Statistics;
 
-public slots:
+  public slots:
     // Every activation enables the timer; the first also runs the update
     // check, minimises when set and starts the server when set.
     void FormActivate();
@@ -117,11 +117,11 @@ public slots:
     // next tick goes on.
     void Timer_MainTimer();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void BuildLogPage();
     void BuildAccountsPage();
     void BuildRoomsPage();

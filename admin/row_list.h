@@ -35,12 +35,12 @@ struct TDisabledLook {
 // in the disabled look and never show the marker.
 class TRowListDelegate : public QStyledItemDelegate {
     Q_OBJECT
-public:
+  public:
     TRowListDelegate(TDisabledLook look, QHeaderView* header, QObject* parent);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-private:
+  private:
     TDisabledLook fLook;
     QHeaderView* fHeader;  // not owned; may be null
 };

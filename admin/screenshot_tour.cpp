@@ -59,7 +59,8 @@ void RunTour(TDesktopWindows& windows, const QDir& folder) {
     for (int page = 0; page < main->PageControl1->count(); ++page) {
         main->PageControl1->setCurrentIndex(page);
         if (page == 1 && main->Brix_listbox1->count() > 0) main->Brix_listbox1->setCurrentRow(0);
-        Save(main, folder, QStringLiteral("main-%1-%2").arg(page + 1).arg(FileNamePart(main->PageControl1->tabText(page))));
+        Save(main, folder,
+             QStringLiteral("main-%1-%2").arg(page + 1).arg(FileNamePart(main->PageControl1->tabText(page))));
     }
     main->PageControl1->setCurrentIndex(0);
 
@@ -76,7 +77,9 @@ void RunTour(TDesktopWindows& windows, const QDir& folder) {
     for (int tab = 0; tab < windows.Settings->PageControl1->count(); ++tab) {
         windows.Settings->PageControl1->setCurrentIndex(tab);
         Save(windows.Settings, folder,
-             QStringLiteral("settings-%1-%2").arg(tab + 1).arg(FileNamePart(windows.Settings->PageControl1->tabText(tab))));
+             QStringLiteral("settings-%1-%2")
+                 .arg(tab + 1)
+                 .arg(FileNamePart(windows.Settings->PageControl1->tabText(tab))));
     }
     windows.Settings->PageControl1->setCurrentIndex(0);
     windows.Settings->hide();

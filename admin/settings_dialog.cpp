@@ -93,7 +93,8 @@ Tf_settings::Tf_settings(QWidget* parent) : QDialog(parent) {
     Brix_checkbox1 = MakeCheck(QStringLiteral("Brix_checkbox1"), QStringLiteral("Start On Windows Startup"), general);
     Brix_checkbox_start =
         MakeCheck(QStringLiteral("Brix_checkbox_start"), QStringLiteral("Run Server on Program Startup"), general);
-    Brix_checkbox3 = MakeCheck(QStringLiteral("Brix_checkbox3"), QStringLiteral("Minimize to Tray on Startup"), general);
+    Brix_checkbox3 =
+        MakeCheck(QStringLiteral("Brix_checkbox3"), QStringLiteral("Minimize to Tray on Startup"), general);
     Brix_checkbox5 =
         MakeCheck(QStringLiteral("Brix_checkbox5"), QStringLiteral("Do not check updates on program start"), general);
     {
@@ -130,8 +131,8 @@ Tf_settings::Tf_settings(QWidget* parent) : QDialog(parent) {
         column->addWidget(Brix_edit2);
         column->addWidget(new QLabel(QStringLiteral("Log Filename (Empty = No Logging to File):"), log));
         column->addLayout(WithButton(Brix_edit3, Brix_grbutton2));
-        column->addWidget(new QLabel(
-            QStringLiteral("Do not log serving of files with following mask (*.bmp for example):"), log));
+        column->addWidget(
+            new QLabel(QStringLiteral("Do not log serving of files with following mask (*.bmp for example):"), log));
         column->addWidget(Brix_edit19);
         column->addWidget(new QLabel(QStringLiteral("Log Content:"), log));
         column->addWidget(Brix_memo1, 1);

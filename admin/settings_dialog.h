@@ -20,7 +20,7 @@ QString ProgramFileName();
 // that edits abandoned with Cancel do not survive. Main thread.
 class Tf_settings : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tf_settings(QWidget* parent = nullptr);
     // Writes the window's place unless it is maximised.
     ~Tf_settings() override;
@@ -73,7 +73,7 @@ public:
     QPushButton* Brix_grbutton8;  // Apply
     QPushButton* Brix_grbutton1;  // Cancel
 
-public slots:
+  public slots:
     void FormShow();
     void Brix_edit11Change();
     void Brix_grbutton8Click();
@@ -88,10 +88,10 @@ public slots:
     void Brix_grbutton26Click();
     void Brix_listbox10Click();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void SortMimeListOnce();
 };
 

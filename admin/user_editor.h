@@ -16,7 +16,7 @@ namespace qm {
 // the account from it afterwards (LoadAccount, BuildAccount). Main thread.
 class Tf_usereditor : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tf_usereditor(QWidget* parent = nullptr);
     // Writes the window's place into WindowPositions.List (always, also when
     // maximised).
@@ -55,7 +55,7 @@ public:
     QPushButton* Brix_grbutton8;  // Apply
     QPushButton* Brix_grbutton1;  // Cancel
 
-public slots:
+  public slots:
     void Brix_grbutton8Click();
     void Brix_grbutton1Click();
     void Brix_grbutton6Click();
@@ -70,7 +70,7 @@ public slots:
     void Brix_edit3KeyPress();
     void Brix_edit1KeyPress();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 };
 

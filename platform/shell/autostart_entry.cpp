@@ -71,7 +71,9 @@ bool RunOnWinStartupSet(const std::string& displayName, const std::string& fileN
         "Type=Application\n"
         "Name=Quillmoor\n"
         "Comment=Share folders over the web\n"
-        "Exec=" + exec + "\n"
+        "Exec=" +
+        exec +
+        "\n"
         "Icon=quillmoor\n"
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n";

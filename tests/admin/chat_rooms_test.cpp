@@ -1,3 +1,5 @@
+#include "chat/chat_rooms.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,7 +13,6 @@
 #include "admin/log_view.h"
 #include "admin/main_window.h"
 #include "admin/row_list.h"
-#include "chat/chat_rooms.h"
 #include "desktop_fixture.h"
 
 namespace qm::test {

@@ -54,9 +54,11 @@ std::string PostLogin(int port, const std::string& user, const std::string& pass
     std::string answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         const std::string body = "username=" + user + "&password=" + password;
-        const std::string request = "POST / HTTP/1.0\r\nHost: localhost\r\n"
-                                    "Content-Type: application/x-www-form-urlencoded\r\n"
-                                    "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        const std::string request =
+            "POST / HTTP/1.0\r\nHost: localhost\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\n"
+            "Content-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body;
         if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
             char buffer[4096];
             for (int reads = 0; reads < 1000; ++reads) {

@@ -28,7 +28,7 @@ std::string PostLogin(int port, const std::string& user, const std::string& pass
 // home, with the update check turned off and every message box and chooser
 // scripted. The server, when started, listens on 127.0.0.1 and a free port.
 class TDesktopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

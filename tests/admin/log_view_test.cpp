@@ -1,8 +1,9 @@
+#include "admin/log_view.h"
+
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextEdit>
 
-#include "admin/log_view.h"
 #include "admin/main_window.h"
 #include "desktop_fixture.h"
 #include "log/log_list.h"

@@ -1,5 +1,7 @@
-#include <sys/socket.h>
+#include "admin/main_window.h"
+
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QHeaderView>
@@ -10,7 +12,6 @@
 #include <QTextEdit>
 
 #include "admin/drawn_pictures.h"
-#include "admin/main_window.h"
 #include "admin/window_positions.h"
 #include "desktop_fixture.h"
 #include "platform/ini/ini_file.h"

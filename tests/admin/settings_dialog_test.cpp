@@ -1,3 +1,5 @@
+#include "admin/settings_dialog.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +11,6 @@
 #include <fstream>
 
 #include "admin/main_window.h"
-#include "admin/settings_dialog.h"
 #include "desktop_fixture.h"
 #include "platform/ini/ini_file.h"
 #include "platform/shell/autostart_entry.h"

@@ -1,11 +1,11 @@
 #include <QCheckBox>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
 #include <filesystem>
 
 #include "accounts/accounts.h"
