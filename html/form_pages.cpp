@@ -39,6 +39,24 @@ void AppendBackBar(std::string& out, const TPageLook& look, std::string_view cur
   out.append(look.Color_Header).append(">\r");
 }
 
+// The lines around the form of the upload and make-directory pages, up to
+// the form's first line and from the line after it.
+constexpr std::string_view kFormTableStart =
+    "    <br>\r"
+    "    <table>\r"
+    "      <tr>\r"
+    "        <td>\r";
+constexpr std::string_view kFormTableEnd =
+    "          </form>\r"
+    "        </td>\r"
+    "      </tr>\r"
+    "    </table>\r"
+    "    <br>\r"
+    "    </center>\r"
+    "  </td>\r"
+    "</tr>\r"
+    "</table>\r";
+
 }  // namespace
 
 std::string BuildLoginPage(const TPageLook& look) {
@@ -79,23 +97,12 @@ std::string BuildUploadPage(const TPageLook& look, std::string_view curr, std::s
   AppendHtmlEscaped(out, shown);
   out.append("</font>\r  </td>\r</tr>\r<tr valign=top>\r");
   out.append("  <td bgcolor=").append(look.Color_Listing).append(">    <center>\r");
+  out.append(kFormTableStart);
   out.append(
-      "    <br>\r"
-      "    <table>\r"
-      "      <tr>\r"
-      "        <td>\r"
       "          <form method=\"post\" enctype=\"multipart/form-data\">"
       "          <input type=file style=\"width: 99%;\" name=\"filename\" class=\"btn\">"
-      "          <input type=submit value=\"Upload\" class=\"btn\" style=\"width: 99%\">\r"
-      "          </form>\r"
-      "        </td>\r"
-      "      </tr>\r"
-      "    </table>\r"
-      "    <br>\r"
-      "    </center>\r"
-      "  </td>\r"
-      "</tr>\r"
-      "</table>\r");
+      "          <input type=submit value=\"Upload\" class=\"btn\" style=\"width: 99%\">\r");
+  out.append(kFormTableEnd);
   AppendPageFoot(out, look);
   return out;
 }
@@ -114,29 +121,17 @@ std::string BuildMakeDirPage(const TPageLook& look, std::string_view curr, std::
   AppendHtmlEscaped(out, shown);
   out.append("\r</font>\r  </td>\r</tr>\r<tr valign=top>\r");
   out.append("  <td bgcolor=").append(look.Color_Listing).append(">\r");
+  out.append("    <center>\r");
+  out.append(kFormTableStart);
   out.append(
-      "    <center>\r"
-      "    <br>\r"
-      "    <table>\r"
-      "      <tr>\r"
-      "        <td>\r"
       "          <form method=post>\r"
       "          <input type=edit name=\"dir\" style=\"width: 99%;\">\r"
       "          <input type=submit value=\"Make Directory\" class=\"btn\" style=\"width: 99%\">\r"
       "          <input type=hidden name=\"act\" value=\"MKD\">\r"
       "          <input type=hidden name=\"curr\" value=\"");
   AppendHtmlEscaped(out, curr);
-  out.append(
-      "\">\r"
-      "          </form>\r"
-      "        </td>\r"
-      "      </tr>\r"
-      "    </table>\r"
-      "    <br>\r"
-      "    </center>\r"
-      "  </td>\r"
-      "</tr>\r"
-      "</table>\r");
+  out.append("\">\r");
+  out.append(kFormTableEnd);
   AppendPageFoot(out, look);
   return out;
 }

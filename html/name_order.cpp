@@ -89,16 +89,4 @@ std::vector<uint32_t> TNameOrder::Sorted() const {
   return order;
 }
 
-void SortNamesCaseBlind(std::vector<std::string>& names) {
-  TNameOrder order;
-  size_t chars = 0;
-  for (const auto& name : names) chars += name.size();
-  order.Reserve(names.size(), chars);
-  for (const auto& name : names) order.Add(name);
-  std::vector<std::string> sorted;
-  sorted.reserve(names.size());
-  for (const uint32_t index : order.Sorted()) sorted.push_back(std::move(names[index]));
-  names = std::move(sorted);
-}
-
 }  // namespace qm

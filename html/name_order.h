@@ -45,7 +45,4 @@ class TNameOrder {
   std::wstring fScratch;     // folded name, reused between calls
 };
 
-// Sorts names in place in the order TNameOrder gives.
-void SortNamesCaseBlind(std::vector<std::string>& names);
-
 }  // namespace qm

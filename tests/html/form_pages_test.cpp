@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "html/form_pages.h"
 #include "html/page_frame.h"
@@ -11,13 +10,6 @@ namespace qm {
 namespace {
 
 using test::DefaultLook;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The part of a page between the head (plus its extra CR) and the foot.
 std::string BodyOf(const std::string& page, const TPageLook& look, const std::string& title) {
@@ -65,13 +57,13 @@ TEST(BuildLoginPage, CopiesTheLogoOnceAndRefersToTheCopy) {
 
   EXPECT_EQ(BodyOf(BuildLoginPage(look), look, "Login"),
             std::string("\r<center>\r  <br>\r  <img src=\"/icon-cache/logo.png\"><br>\r  <br>\r") + kLoginForm);
-  EXPECT_EQ(ReadFile(data.Path() + "icon-cache/logo.png"), "first logo");
+  EXPECT_EQ(test::ReadFile(data.Path() + "icon-cache/logo.png"), "first logo");
 
   // Another ".png" logo does not replace the copy.
   look.LogoFile = pictures.Path() + "other.png";
   std::ofstream(look.LogoFile, std::ios::binary) << "second logo";
   EXPECT_NE(BuildLoginPage(look).find("<img src=\"/icon-cache/logo.png\">"), std::string::npos);
-  EXPECT_EQ(ReadFile(data.Path() + "icon-cache/logo.png"), "first logo");
+  EXPECT_EQ(test::ReadFile(data.Path() + "icon-cache/logo.png"), "first logo");
   // No temporary files are left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.Path() + "icon-cache"),
                           std::filesystem::directory_iterator()),

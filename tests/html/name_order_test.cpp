@@ -7,6 +7,15 @@
 namespace qm {
 namespace {
 
+// Sorts names in place in the order TNameOrder gives.
+void SortNamesCaseBlind(std::vector<std::string>& names) {
+  TNameOrder order;
+  for (const auto& name : names) order.Add(name);
+  std::vector<std::string> sorted;
+  for (const uint32_t index : order.Sorted()) sorted.push_back(names[index]);
+  names = std::move(sorted);
+}
+
 TEST(SortNamesCaseBlind, IgnoresCaseAndKeepsATotalOrder) {
   std::vector<std::string> names = {"b.txt", "B.txt", "a.txt", "..", "C", "A.TXT", "10", "2"};
   SortNamesCaseBlind(names);

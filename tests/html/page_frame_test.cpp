@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "html/page_frame.h"
 #include "page_test_support.h"
@@ -10,13 +9,6 @@ namespace qm {
 namespace {
 
 using test::DefaultLook;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string BuiltInSheetWithCrLf() {
   std::string sheet;
@@ -67,7 +59,7 @@ TEST(BuildPageHead, CreatesAMissingStyleFileWithTheBuiltInSheet) {
   test::TTempFolder folder;
   const std::string styleFile = folder.Path() + "new.css";
   const std::string head = BuildPageHead(DefaultLook(), "t", styleFile);
-  EXPECT_EQ(ReadFile(styleFile), BuiltInSheetWithCrLf());
+  EXPECT_EQ(test::ReadFile(styleFile), BuiltInSheetWithCrLf());
   EXPECT_EQ(head, ExpectedHead("t", BuiltInSheetWithCrLf()));
 }
 
@@ -76,7 +68,7 @@ TEST(BuildPageHead, UsesTheLinesOfAnExistingStyleFileAndLeavesItAlone) {
   const std::string styleFile = folder.Path() + "own.css";
   std::ofstream(styleFile, std::ios::binary) << "b {color: red; }\ni {}";
   EXPECT_EQ(BuildPageHead(DefaultLook(), "t", styleFile), ExpectedHead("t", "b {color: red; }\r\ni {}\r\n"));
-  EXPECT_EQ(ReadFile(styleFile), "b {color: red; }\ni {}");
+  EXPECT_EQ(test::ReadFile(styleFile), "b {color: red; }\ni {}");
 
   // An empty file has no lines: the built-in sheet is used.
   std::ofstream(styleFile, std::ios::binary | std::ios::trunc);

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "html/page_look.h"
@@ -22,6 +24,14 @@ inline TPageLook DefaultLook() {
   look.Color_Listing = "#ffffff";
   look.NowText = "12/15/24 10:30:00";
   return look;
+}
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // A fresh folder below TMPDIR, removed with everything in it at the end.
