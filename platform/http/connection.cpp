@@ -296,6 +296,13 @@ bool THttpConnection::ReadRequest(THttpRequest& request, int& status) {
       if (parser.is_done()) break;
       if (used > 0 && !fPending.empty()) continue;
     }
+    // What is still pending here is a chunk's header line or the trailer,
+    // which the parser takes only whole and does not limit itself: an endless
+    // one would grow without bound.
+    if (static_cast<int64_t>(fPending.size()) > config.MaxHeaderBytes) {
+      status = 400;
+      return false;
+    }
     TWait wait = ReadMore(MonotonicMs() + config.StallTimeoutMs);
     if (wait == TWait::TimedOut) status = 408;
     if (wait != TWait::Ready) return false;

@@ -24,9 +24,13 @@ std::string Post(const std::string& contentType, const std::string& body, const 
          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// A chunked POST up to its first chunk.
+std::string ChunkedHead(const std::string& contentType) {
+  return "POST / HTTP/1.1\r\nHost: x\r\nContent-Type: " + contentType + "\r\nTransfer-Encoding: chunked\r\n\r\n";
+}
+
 std::string Chunked(const std::string& contentType, const std::string& body) {
-  std::string request = "POST / HTTP/1.1\r\nHost: x\r\nContent-Type: " + contentType +
-                        "\r\nTransfer-Encoding: chunked\r\n\r\n";
+  std::string request = ChunkedHead(contentType);
   const size_t piece = 100000;
   for (size_t at = 0; at < body.size(); at += piece) {
     std::string part = body.substr(at, piece);
@@ -103,6 +107,8 @@ TEST_F(RequestTest, AnswersTableOfRawRequests) {
       {"target without slash", "GET a/b HTTP/1.1\r\nHost: x\r\n\r\n", 400, ""},
       {"unsupported method", "PUT /a HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 501, ""},
       {"bad content length", "POST / HTTP/1.1\r\nContent-Length: x1\r\n\r\n", 400, ""},
+      {"endless chunk extension", ChunkedHead("text/plain") + "1;" + std::string(200000, 'e'), 400, ""},
+      {"endless trailer", ChunkedHead("text/plain") + "0\r\nX-T: " + std::string(200000, 't'), 400, ""},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
