@@ -29,6 +29,20 @@ constexpr const char* kUsage =
     "  --data-dir DIR  keep settings, accounts and statistics in DIR\n"
     "                  (else $QUILLMOOR_DATA_DIR, else the user's data folder)\n";
 
+// Errors that reach the main loop are dropped: a failed handler must not end
+// the program that runs the server.
+class TQuillmoorApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
 enum class TDesktopCommand { kRun, kUsageError };
 
 TDesktopCommand ParseArguments(const QStringList& arguments, std::string& dataDir) {
@@ -75,7 +89,7 @@ int RunDesktopProgram(int argc, char** argv) {
         }
         if (argument == "--data-dir") ++i;
     }
-    QApplication application(argc, argv);
+    TQuillmoorApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmoor"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));

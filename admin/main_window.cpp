@@ -458,8 +458,9 @@ void Tf_quillmoor::FormActivate() {
     Timer_Main->start();
     if (!firsttime) return;
     firsttime = false;
+    // The silent check asks nothing when the settings turn it off.
+    if (fUpdate != nullptr && fUpdate->StartupUpdateAvailable()) fUpdate->exec();
     const TSettingsValues settings = CopySettings();
-    if (!settings.disableupdatecheck && fUpdate != nullptr && fUpdate->UpdateAvailable()) fUpdate->exec();
     if (settings.MinimizeOnStart) showMinimized();
     if (settings.StartOnStartup && !fLifecycle.Active()) Brix_grbutton2Click();
 }

@@ -107,6 +107,11 @@ QHeaderView* MakeColumnHeader(const QString& objectName, const std::vector<std::
     header->setSectionResizeMode(QHeaderView::Interactive);
     for (size_t i = 0; i < sections.size(); ++i) header->resizeSection(static_cast<int>(i), sections[i].second);
     header->setFixedHeight(header->sizeHint().height());
+    // The strip right of the last section shows the list's own background.
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+    header->setPalette(palette);
+    header->viewport()->setBackgroundRole(QPalette::Base);
     return header;
 }
 
