@@ -10,18 +10,19 @@
 #include "util/file_operations.h"
 #include "util/file_system.h"
 #include "util/path_text.h"
-#include "util/url_text.h"
 
 namespace qm {
 
 namespace {
 
-// A path field of the form, decoded once more (the pages write disk paths
-// into hidden fields) and with "/" for every backslash, so that a folder name
-// typed with backslashes makes several levels. Taken from the POST body only,
-// never from the address.
+// A path field of the form, with "/" for every backslash, so that a folder
+// name typed with backslashes makes several levels. Taken from the POST body
+// only, never from the address. The HTTP layer has already decoded the value
+// once, and once is all: decoding again would turn a "+" or a "%41" that
+// belongs to a file name into something else, so that such files could
+// never be deleted.
 std::string FormPath(const TRequestContext& context, const char* name) {
-    return ClientDiskPath(UrlDecode(context.Request.Params.BodyValue(name)));
+    return ClientDiskPath(context.Request.Params.BodyValue(name));
 }
 
 // Refuses or fails an action: the message page, which also logs it.

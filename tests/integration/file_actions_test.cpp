@@ -50,6 +50,7 @@ TEST_F(FileActionsTest, DeleteMovesTheFileToTheTrash) {
     const std::string content = "bye from " + Root;
     WriteFile(ShareFolder + "old.txt", content);
     WriteFile(ShareFolder + "a+b.txt", "plus");
+    WriteFile(ShareFolder + "100%41.txt", "percent");
     const std::string outside = Root + "outside.txt";
     WriteFile(outside, "keep");
     struct TRow {
@@ -61,8 +62,9 @@ TEST_F(FileActionsTest, DeleteMovesTheFileToTheTrash) {
         {ShareFolder + "old.txt", "", "File " + ShareFolder + "old.txt deleted."},
         {ShareFolder + "old.txt", "File not found " + ShareFolder + "old.txt.", ""},
         {ShareFolder + "sub", "File not found " + ShareFolder + "sub.", ""},
-        // The value is decoded once more, so "+" arrives as a blank.
-        {ShareFolder + "a+b.txt", "File not found " + ShareFolder + "a b.txt.", ""},
+        // Decoded once only: "+" and "%41" are part of the names.
+        {ShareFolder + "a+b.txt", "", "File " + ShareFolder + "a+b.txt deleted."},
+        {ShareFolder + "100%41.txt", "", "File " + ShareFolder + "100%41.txt deleted."},
         {outside, "Not allowed to delete " + outside + ".", ""},
         {ShareFolder + "../outside.txt", "Not allowed to delete " + ShareFolder + "../outside.txt.", ""},
         {ShareFolder + "sub\\..\\..\\outside.txt", "Not allowed to delete " + ShareFolder + "sub/../../outside.txt.",
@@ -82,7 +84,8 @@ TEST_F(FileActionsTest, DeleteMovesTheFileToTheTrash) {
         trashed = trashed || ReadFile(entry.path()) == content;
     EXPECT_TRUE(trashed) << "no copy in " << trash;
     EXPECT_EQ(ReadFile(outside), "keep");
-    EXPECT_EQ(ReadFile(ShareFolder + "a+b.txt"), "plus");
+    EXPECT_FALSE(Exists(ShareFolder + "a+b.txt"));
+    EXPECT_FALSE(Exists(ShareFolder + "100%41.txt"));
 
     THttpClient guest = Client();
     ASSERT_EQ(guest.Post("/", {{"username", "guest"}, {"password", "pw"}}).Status, 200);
