@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -58,6 +59,41 @@ TEST_F(LimitsTest, StalledReadIsDropped) {
   ASSERT_TRUE(client.Send("POST / HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\nonly part"));
   EXPECT_EQ(ParseAnswer(client.ReadAll()).Status, 408);
   EXPECT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 0; }));
+}
+
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST_F(LimitsTest, EveryWayOutClosesItsDescriptors) {
+  const size_t before = OpenDescriptors();
+  fConfig.MaxConnections = 2;
+  fConfig.StallTimeoutMs = 300;
+  StartServer();
+  {
+    TRawClient holder(Port());
+    TRawClient stalled(Port());
+    ASSERT_TRUE(stalled.Send("POST / HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n\r\nabc"));
+    ASSERT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 2; }));
+    EXPECT_EQ(Exchange(Port(), "GET / HTTP/1.1\r\n\r\n").Status, 503);
+    EXPECT_EQ(ParseAnswer(stalled.ReadAll()).Status, 408);
+  }
+  ASSERT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 0; }));
+  const std::string requests[] = {
+      "GET / HTTP/1.1\r\n\r\n",
+      "POST / HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\nabc",
+      "GET / HTTP/1.1\r\nX: " + std::string(70000, 'x') + "\r\n\r\n",
+      "DELETE / HTTP/1.1\r\n\r\n",
+  };
+  for (const std::string& request : requests) EXPECT_NE(Exchange(Port(), request).Status, 0);
+  TRawClient open(Port());  // still connected when the server stops
+  ASSERT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 1; }));
+  fServer.Stop();
+  open.Close();
+  // The last connection thread may still be letting go of the server's state.
+  EXPECT_TRUE(WaitFor([&] { return OpenDescriptors() == before; })) << OpenDescriptors() << " != " << before;
 }
 
 TEST_F(LimitsTest, PortInUseFailsToStart) {
