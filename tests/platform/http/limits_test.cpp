@@ -88,7 +88,12 @@ TEST_F(LimitsTest, EveryWayOutClosesItsDescriptors) {
       "DELETE / HTTP/1.1\r\n\r\n",
   };
   for (const std::string& request : requests) EXPECT_NE(Exchange(Port(), request).Status, 0);
-  TRawClient open(Port());  // still connected when the server stops
+  fServer.Stop();
+
+  // Again with a connection still open when the server stops.
+  fConfig.StallTimeoutMs = 10000;
+  ASSERT_TRUE(fServer.Start(fConfig));
+  TRawClient open(Port());
   ASSERT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 1; }));
   fServer.Stop();
   open.Close();
