@@ -22,7 +22,7 @@ TEST_F(LimitsTest, ConnectionBeyondLimitIsRefusedAtOnce) {
   fConfig.MaxConnections = 1;
   StartServer();
   TRawClient holder(Port());  // holds the only slot while it sends nothing
-  ASSERT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 1 && fConnects.load() == 1; }));
 
   TRawClient refused(Port());
   TRawAnswer answer = ParseAnswer(refused.ReadAll());
