@@ -7,23 +7,6 @@
 #include "util/text_search.h"
 
 namespace qm {
-namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// True when a segment of rest (between "/" or "\" separators) is exactly "..".
-bool HasParentSegment(std::string_view rest) {
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t end = start;
-        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-        if (rest.substr(start, end - start) == "..") return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-}  // namespace
 
 std::string MapThroughVirtualDirs(const std::string& virtualdir, const std::string& path) {
     // The path comes from a client: a NUL would end the name early at the system call.
@@ -35,7 +18,7 @@ std::string MapThroughVirtualDirs(const std::string& virtualdir, const std::stri
             eq == std::string::npos ? std::string_view() : std::string_view(entry).substr(eq + 1);
         const size_t len = alias.size();
         if (path.size() < len + 1) continue;
-        if (path.size() > len + 1 && !IsSeparator(path[len + 1])) continue;
+        if (path.size() > len + 1 && !IsPathSeparator(path[len + 1])) continue;
         if (LowerCaseText(std::string_view(path).substr(1, len)) != LowerCaseText(alias)) continue;
 
         // An entry without a folder would map onto a path relative to the working folder: it maps nothing.

@@ -16,7 +16,6 @@
 #include "server/request_helpers.h"
 #include "server/upload_receiver.h"
 #include "settings/settings.h"
-#include "statistics/statistics.h"
 #include "util/file_system.h"
 #include "util/path_text.h"
 #include "util/text_search.h"
@@ -37,20 +36,6 @@ void LogIpOnly(const TRequestContext& context, const std::string& text) {
     AddLogLine(context.Ip + "> " + text);
 }
 
-// Answers with a finished page (no content type: the server's UTF-8 HTML
-// default) and counts its length as bytes sent.
-void SendPage(TRequestContext& context, std::string page, const std::string& logText) {
-    THttpResponse& response = context.Response;
-    response.ContentText = std::move(page);
-    const int64_t length = static_cast<int64_t>(response.ContentText.size());
-    response.WriteContent();
-    AddBytesWritten(length);
-    response.ContentText.clear();
-    LogRequest(context, logText);
-}
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // The text after the last "/" or "\".
 std::string FinalNamePart(std::string_view text) {
     size_t slash = text.find_last_of("/\\");
@@ -63,22 +48,11 @@ std::string VirtualFileName(std::string_view virtualPath) {
     return std::string(slash == std::string_view::npos ? virtualPath : virtualPath.substr(slash + 1));
 }
 
-bool HasParentSegment(std::string_view path) {
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = start;
-        while (end < path.size() && !IsSeparator(path[end])) ++end;
-        if (path.substr(start, end - start) == "..") return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // The first segment of a virtual path ("\docs\a.txt" -> "\docs").
 std::string FirstSegment(std::string_view virtualPath) {
-    size_t start = virtualPath.empty() || !IsSeparator(virtualPath[0]) ? 0 : 1;
+    size_t start = virtualPath.empty() || !IsPathSeparator(virtualPath[0]) ? 0 : 1;
     size_t end = start;
-    while (end < virtualPath.size() && !IsSeparator(virtualPath[end])) ++end;
+    while (end < virtualPath.size() && !IsPathSeparator(virtualPath[end])) ++end;
     return "\\" + std::string(virtualPath.substr(start, end - start));
 }
 

@@ -13,20 +13,6 @@ namespace qm {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// True when one of the separator-delimited segments of path is exactly "..".
-bool HasParentSegment(std::string_view path) {
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = start;
-        while (end < path.size() && !IsSeparator(path[end])) ++end;
-        if (path.substr(start, end - start) == "..") return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // The folder of an alias=folder entry; empty for an entry without "=".
 std::string FolderOfEntry(const std::string& entry) {
     size_t eq = entry.find('=');
@@ -35,27 +21,24 @@ std::string FolderOfEntry(const std::string& entry) {
 
 }  // namespace
 
-void SendMessagePage(TRequestContext& context, const std::string& message, int status) {
+void SendPage(TRequestContext& context, std::string page, const std::string& logText) {
     THttpResponse& response = context.Response;
-    response.ResponseNo = status;
-    response.ContentType = "text/html; charset=UTF-8";
-    response.ContentText = BuildMessagePage(message, context.Account, context.Request.Document);
+    response.ContentText = std::move(page);
     const int64_t length = static_cast<int64_t>(response.ContentText.size());
     response.WriteContent();
     AddBytesWritten(length);
+    // Cleared, so that nothing is written twice.
     response.ContentText.clear();
-    LogRequest(context, message);
+    LogRequest(context, logText);
 }
 
-void SendLoginPage(TRequestContext& context) {
-    THttpResponse& response = context.Response;
-    response.ContentText = BuildLoginPage();
-    const int64_t length = static_cast<int64_t>(response.ContentText.size());
-    response.WriteContent();
-    AddBytesWritten(length);
-    response.ContentText.clear();
-    LogRequest(context, "Login page served.");
+void SendMessagePage(TRequestContext& context, const std::string& message, int status) {
+    context.Response.ResponseNo = status;
+    context.Response.ContentType = "text/html; charset=UTF-8";
+    SendPage(context, BuildMessagePage(message, context.Account, context.Request.Document), message);
 }
+
+void SendLoginPage(TRequestContext& context) { SendPage(context, BuildLoginPage(), "Login page served."); }
 
 bool IsInsideVirtualDirs(const TUserData& account, const std::string& path) {
     // The path may come from a client: a NUL byte would cut it short at the
@@ -66,12 +49,12 @@ bool IsInsideVirtualDirs(const TUserData& account, const std::string& path) {
         if (stored.empty()) continue;
         const std::string folder = RemoveTrailingSeparator(stored);
         // A share of the root folder holds every absolute path.
-        if (folder.empty()) return !path.empty() && IsSeparator(path[0]);
+        if (folder.empty()) return !path.empty() && IsPathSeparator(path[0]);
         // Compared with regard to case: /srv/Share and /srv/share are two
         // different folders here.
         if (path.compare(0, folder.size(), folder) != 0) continue;
         if (path.size() == folder.size()) return true;
-        if (IsSeparator(path[folder.size()])) return true;
+        if (IsPathSeparator(path[folder.size()])) return true;
     }
     return false;
 }

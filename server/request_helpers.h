@@ -7,6 +7,12 @@
 
 namespace qm {
 
+// Answers the request with a finished HTML page (the answer's content type, when
+// not set, is the server's UTF-8 HTML default), adds the page's length to the
+// bytes sent and logs logText (ip, user and "> " first). The answer is written
+// when this returns.
+void SendPage(TRequestContext& context, std::string page, const std::string& logText);
+
 // Answers the request with the message page and logs the message (ip, user and
 // "> " first). The status is set before the page is written; the page's length
 // is added to the bytes sent. The answer is written when this returns.

@@ -25,6 +25,13 @@ std::string AddTrailingBackslash(std::string_view text);
 // "C:\Temp\app\" + "app\notes.txt" -> "C:\Temp\app\notes.txt".
 std::string JoinOverlapping(std::string_view first, std::string_view second);
 
+// True for "/" and "\", the separators of paths that come from requests.
+inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+// True when one of the segments of path (the texts between "/" or "\" separators) is exactly
+// "..": such a path could climb out of the folder it is meant to stay in.
+bool HasParentSegment(std::string_view path);
+
 // Cuts fileName at its last "." and appends extension ("txt" and ".txt" both give ".txt"; an
 // empty extension removes the old one). Only a "." in the last path component (after the last
 // "/" or "\") counts, so a dotted folder name is never cut; a name without one is kept whole.
