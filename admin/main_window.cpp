@@ -343,7 +343,8 @@ void Tf_quillmoor::BuildAccountsPage() {
     connect(Brix_grbutton3, &QPushButton::clicked, this, &Tf_quillmoor::Brix_grbutton3Click);
     connect(Brix_grbutton4, &QPushButton::clicked, this, &Tf_quillmoor::Brix_grbutton4Click);
     connect(Brix_grbutton5, &QPushButton::clicked, this, &Tf_quillmoor::Brix_grbutton5Click);
-    connect(Brix_listbox1, &QListWidget::itemDoubleClicked, this, &Tf_quillmoor::Brix_grbutton4Click);
+    connect(Brix_listbox1, &QListWidget::itemDoubleClicked, this, &Tf_quillmoor::Brix_listbox1DblClick);
+    connect(HeaderControl1, &QHeaderView::sectionResized, this, &Tf_quillmoor::HeaderControl1SectionResize);
     connect(HeaderControl1, &QHeaderView::sectionClicked, this, &Tf_quillmoor::HeaderControl1SectionClick);
 }
 
@@ -381,7 +382,8 @@ void Tf_quillmoor::BuildRoomsPage() {
     connect(Brix_grbutton_NewChatRoom, &QPushButton::clicked, this, &Tf_quillmoor::Brix_grbutton_NewChatRoomClick);
     connect(Brix_grbutton_ModifyChatRoom, &QPushButton::clicked, this,
             &Tf_quillmoor::Brix_grbutton_ModifyChatRoomClick);
-    connect(Brix_listbox3, &QListWidget::itemDoubleClicked, this, &Tf_quillmoor::Brix_grbutton_ModifyChatRoomClick);
+    connect(Brix_listbox3, &QListWidget::itemDoubleClicked, this, &Tf_quillmoor::Brix_listbox3DblClick);
+    connect(HeaderControl3, &QHeaderView::sectionResized, this, &Tf_quillmoor::HeaderControl3SectionResize);
     connect(Brix_grbutton11, &QPushButton::clicked, this, &Tf_quillmoor::Brix_grbutton11Click);
     connect(Brix_grbutton12, &QPushButton::clicked, this, &Tf_quillmoor::Brix_grbutton12Click);
 }
@@ -399,6 +401,7 @@ void Tf_quillmoor::BuildTransfersPage() {
                                       page);
     Brix_listbox2 = MakeRowList(QStringLiteral("Brix_listbox2"), page);
     UseRowDelegate(Brix_listbox2, TDisabledLook{}, HeaderControl2);
+    connect(HeaderControl2, &QHeaderView::sectionResized, this, &Tf_quillmoor::HeaderControl2SectionResize);
     layout->addWidget(HeaderOverList(HeaderControl2, Brix_listbox2, page));
     PageControl1->addTab(page, QStringLiteral("Transfers"));
 }
@@ -606,7 +609,17 @@ void Tf_quillmoor::ClearStatisticsIncludingOnline1Click() {
     AddLogLine("Statistics Reseted.");
 }
 
+void Tf_quillmoor::Brix_listbox1DblClick() { Brix_grbutton4Click(); }
+
+void Tf_quillmoor::Brix_listbox3DblClick() { Brix_grbutton_ModifyChatRoomClick(); }
+
 void Tf_quillmoor::HeaderControl1SectionClick(int section) { SortAccounts(section); }
+
+void Tf_quillmoor::HeaderControl1SectionResize() { Brix_listbox1->viewport()->update(); }
+
+void Tf_quillmoor::HeaderControl2SectionResize() { Brix_listbox2->viewport()->update(); }
+
+void Tf_quillmoor::HeaderControl3SectionResize() { Brix_listbox3->viewport()->update(); }
 
 void Tf_quillmoor::Brix_trayicon1Click() {
     showNormal();

@@ -111,7 +111,13 @@ class Tf_quillmoor : public QMainWindow {
     void Brix_grbutton12Click();
     void ClearVisibleLog1Click();
     void ClearStatisticsIncludingOnline1Click();
+    void Brix_listbox1DblClick();
+    void Brix_listbox3DblClick();
     void HeaderControl1SectionClick(int section);
+    // A resized section moves the columns of the list under its header.
+    void HeaderControl1SectionResize();
+    void HeaderControl2SectionResize();
+    void HeaderControl3SectionResize();
     void Brix_trayicon1Click();
     // The one-second refresh; an error inside one tick is dropped and the
     // next tick goes on.

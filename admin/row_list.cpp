@@ -85,10 +85,6 @@ QSize TRowListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 void UseRowDelegate(QListWidget* list, TDisabledLook look, QHeaderView* header) {
     list->setItemDelegate(new TRowListDelegate(look, header, list));
     list->setUniformItemSizes(true);
-    if (header != nullptr) {
-        QObject::connect(header, &QHeaderView::sectionResized, list->viewport(),
-                         [list] { list->viewport()->update(); });
-    }
 }
 
 QHeaderView* MakeColumnHeader(const QString& objectName, const std::vector<std::pair<QString, int>>& sections,

@@ -45,8 +45,8 @@ class TRowListDelegate : public QStyledItemDelegate {
     QHeaderView* fHeader;  // not owned; may be null
 };
 
-// Gives list the row delegate (owned by the list) and, with a header, keeps
-// the list redrawn as the header's sections are resized.
+// Gives list the row delegate (owned by the list). The delegate reads the
+// header's widths when it paints; whoever resizes a section redraws the list.
 void UseRowDelegate(QListWidget* list, TDisabledLook look, QHeaderView* header = nullptr);
 
 // A stand-alone header over a list, with its section captions and widths.
