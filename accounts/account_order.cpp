@@ -1,40 +1,19 @@
 #include "accounts/account_order.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
+
+#include "util/unicode_text.h"
 
 namespace qm {
 namespace {
 
-// Decodes the code point at s[i] and advances i past it. A byte that does not start a complete sequence counts
-// alone, as its own value.
-uint32_t NextCodePoint(const std::string& s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[k])); };
-    const uint32_t b0 = byte(i);
-    int extra = 0;
-    uint32_t cp = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        extra = 1;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        extra = 2;
-        cp = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        extra = 3;
-        cp = b0 & 0x07;
-    } else {
-        ++i;
-        return b0;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        if (i + k >= s.size() || (byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return b0;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    i += 1 + extra;
-    return cp;
+// A byte that does not start a well-formed sequence counts alone, as its own value.
+uint32_t NextUnitValue(const std::string& s, size_t& i) {
+    const size_t start = i;
+    const std::optional<char32_t> cp = NextCodePoint(s, i);
+    return cp ? static_cast<uint32_t>(*cp) : static_cast<unsigned char>(s[start]);
 }
 
 // A key whose order is the order of the code point's first UTF-16 unit: units below the surrogates, then the
@@ -64,8 +43,8 @@ bool OutOfOrder(const TUserData& a, const TUserData& b, int column) {
 int CompareUtf16Order(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        const uint32_t ra = Utf16Rank(NextCodePoint(a, i));
-        const uint32_t rb = Utf16Rank(NextCodePoint(b, j));
+        const uint32_t ra = Utf16Rank(NextUnitValue(a, i));
+        const uint32_t rb = Utf16Rank(NextUnitValue(b, j));
         if (ra != rb) return ra < rb ? -1 : 1;
     }
     if (i < a.size()) return 1;

@@ -9,7 +9,8 @@ namespace qm {
 
 // Orders two UTF-8 texts as their UTF-16 forms compare unit by unit (case-sensitive; a proper prefix first).
 // Differs from plain byte order only where characters above U+FFFF meet U+E000..U+FFFF. Bytes that are not
-// valid UTF-8 count as the code point of the same value. Result below, at or above 0.
+// valid UTF-8 (stray, truncated, overlong or encoded surrogates) count one by one as the code point of the same
+// value. Result below, at or above 0.
 int CompareUtf16Order(const std::string& a, const std::string& b);
 
 // Reorders accounts by column: 0 addr, 1 nick, 2 user (ascending), 3 lastaccess (most recent first); any other

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/unicode_text.h"
+
 namespace qm {
 
 namespace {
@@ -26,34 +28,9 @@ locale_t CaseLocale() {
 }
 
 // Invalid bytes come back as 0xDC00 + byte: a value no valid sequence decodes to.
-char32_t NextCodePoint(std::string_view text, size_t& at) {
-    const auto byte = [&text](size_t i) { return static_cast<uint8_t>(text[i]); };
-    const uint8_t lead = byte(at);
-    size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    }
-    bool valid = length != 0 && at + length <= text.size();
-    for (size_t i = 1; valid && i < length; ++i) {
-        valid = (byte(at + i) & 0xC0) == 0x80;
-        value = (value << 6) | (byte(at + i) & 0x3F);
-    }
-    valid = valid && value >= minimum && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
-    if (!valid) {
-        ++at;
-        return 0xDC00 + lead;
-    }
-    at += length;
-    return value;
+char32_t NextLetter(std::string_view text, size_t& at) {
+    const size_t start = at;
+    return NextCodePoint(text, at).value_or(0xDC00 + static_cast<uint8_t>(text[start]));
 }
 
 char32_t Fold(char32_t c, locale_t locale) {
@@ -68,7 +45,7 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     const locale_t locale = CaseLocale();
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (Fold(NextCodePoint(a, i), locale) != Fold(NextCodePoint(b, j), locale)) return false;
+        if (Fold(NextLetter(a, i), locale) != Fold(NextLetter(b, j), locale)) return false;
     }
     return i == a.size() && j == b.size();
 }

@@ -37,46 +37,37 @@ void AppendUnit(std::string& out, uint16_t unit, bool bigEndian) {
     }
 }
 
-// Decodes one UTF-8 character at i and advances i; malformed input gives U+FFFD and one byte.
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    size_t length;
-    char32_t cp;
-    char32_t minimum;
+}  // namespace
+
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
+    const auto byte = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(at);
+    size_t length = 0;
+    char32_t value = 0;
+    char32_t minimum = 0;
     if (lead < 0x80) {
-        ++i;
+        ++at;
         return lead;
     } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, minimum = 0x80;
+        length = 2, value = lead & 0x1F, minimum = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, minimum = 0x800;
+        length = 3, value = lead & 0x0F, minimum = 0x800;
     } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++i;
-        return kReplacement;
+        length = 4, value = lead & 0x07, minimum = 0x10000;
     }
-    if (i + length > s.size()) {
-        ++i;
-        return kReplacement;
+    bool valid = length != 0 && at + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+        valid = (byte(at + k) & 0xC0) == 0x80;
+        value = (value << 6) | (byte(at + k) & 0x3F);
     }
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return kReplacement;
-        }
-        cp = (cp << 6) | (c & 0x3F);
+    valid = valid && value >= minimum && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+    if (!valid) {
+        ++at;
+        return std::nullopt;
     }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return kReplacement;
-    }
-    i += length;
-    return cp;
+    at += length;
+    return value;
 }
-
-}  // namespace
 
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
@@ -109,7 +100,7 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
     out.reserve(text.size() * 2);
     size_t i = 0;
     while (i < text.size()) {
-        const char32_t cp = NextCodePoint(text, i);
+        const char32_t cp = NextCodePoint(text, i).value_or(kReplacement);
         if (cp >= 0x10000) {
             AppendUnit(out, static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)), bigEndian);
             AppendUnit(out, static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)), bigEndian);

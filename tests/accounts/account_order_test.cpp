@@ -25,6 +25,8 @@ TEST(CompareUtf16Order, OrdersByUtf16CodeUnits) {
         {"\xF0\x9F\x98\x80", "\xEF\xBC\xA1", -1},
         {"\xED\x9F\xBF", "\xF0\x9F\x98\x80", -1},  // U+D7FF before the surrogates
         {"\xFF", "a", 1},                          // a stray byte counts as its own value
+        {"\xED\xA0\x80", "\xEE", -1},              // an encoded surrogate is three stray bytes, not U+D800
+        {"\xE0\x81\x81", "B", 1},                  // so is an overlong form, not "A"
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.a + " vs " + row.b);
