@@ -7,16 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "util/text_search.h"
+
 namespace qm {
 
 namespace {
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 std::vector<std::string> SplitColon(const std::string& line) {
     std::vector<std::string> fields;
@@ -62,7 +57,7 @@ void TMimeDatabase::ReadGlobs(const std::string& path) {
             std::string flag;
             while (std::getline(flags, flag, ',')) glob.caseSensitive |= flag == "cs";
         }
-        if (!glob.caseSensitive) glob.pattern = LowerAscii(glob.pattern);
+        if (!glob.caseSensitive) glob.pattern = LowerAsciiText(glob.pattern);
         fGlobs.push_back(std::move(glob));
     }
 }
@@ -80,7 +75,7 @@ void TMimeDatabase::ReadPairs(const std::string& path, std::map<std::string, std
 std::string TMimeDatabase::TypeForName(const std::string& name) const {
     // The name as it is first, then lowered against the case-blind globs: a
     // case-sensitive glob that matches (*.C) wins over a blind one (*.c).
-    const std::string lowered = LowerAscii(name);
+    const std::string lowered = LowerAsciiText(name);
     for (const bool blind : {false, true}) {
         const TGlob* best = nullptr;
         for (const TGlob& glob : fGlobs) {

@@ -9,6 +9,7 @@
 #include "util/atomic_file.h"
 #include "util/date_time.h"
 #include "util/path_text.h"
+#include "util/text_search.h"
 
 namespace qm {
 
@@ -59,22 +60,12 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     return true;
 }
 
-bool SameAsciiText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The rest of the first line whose part before its first "=" is key (ignoring case); empty when none is.
 std::string ValueOf(const std::vector<std::string>& lines, std::string_view key) {
     for (const std::string& line : lines) {
         const size_t equals = line.find('=');
-        if (equals != std::string::npos && SameAsciiText(std::string_view(line).substr(0, equals), key)) {
+        if (equals != std::string::npos &&
+            LowerAsciiText(std::string_view(line).substr(0, equals)) == LowerAsciiText(key)) {
             return line.substr(equals + 1);
         }
     }

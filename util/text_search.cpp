@@ -40,6 +40,21 @@ std::string LowerCaseText(std::string_view text) { return Fold(text, false); }
 
 std::string UpperCaseText(std::string_view text) { return Fold(text, true); }
 
+std::string LowerAsciiText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool HasControlCharacter(std::string_view text) {
+    for (const unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
+
 int64_t PosFrom(std::string_view sub, std::string_view text, bool ignoreCase, int64_t start) {
     if (sub.empty()) return 0;
     if (start < 2) start = 1;

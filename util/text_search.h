@@ -25,4 +25,11 @@ void ReplaceText(std::string& text, std::string_view oldText, std::string_view n
 std::string LowerCaseText(std::string_view text);
 std::string UpperCaseText(std::string_view text);
 
+// Folds only A-Z to a-z, for names that programs write (file extensions, keys, patterns): every
+// other byte stays, so "Ä" is not "ä" here.
+std::string LowerAsciiText(std::string_view text);
+
+// True when text holds an ASCII control character (below 0x20, or 0x7F).
+bool HasControlCharacter(std::string_view text);
+
 }  // namespace qm

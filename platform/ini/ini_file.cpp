@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "util/atomic_file.h"
+#include "util/text_search.h"
 
 namespace qm {
 
@@ -11,14 +12,8 @@ namespace {
 
 constexpr const char* kBom = "\xEF\xBB\xBF";
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Section and key names are compared by their ASCII-folded form.
-std::string Fold(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) c = FoldAscii(c);
-  return folded;
-}
+std::string Fold(const std::string& name) { return LowerAsciiText(name); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

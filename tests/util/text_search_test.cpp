@@ -71,5 +71,20 @@ TEST(CaseFolding, FoldsOnlyAsciiAndFourAccentedLetters) {
     EXPECT_EQ(LowerCaseText(""), "");
 }
 
+TEST(CaseFolding, AsciiFoldingLeavesEveryOtherByte) {
+    EXPECT_EQ(LowerAsciiText("AZ@[`az .TXT ÅÄÖÜ"), "az@[`az .txt ÅÄÖÜ");
+    const std::string nulAndStray("\0\xC3", 2);
+    EXPECT_EQ(LowerAsciiText("A" + nulAndStray + "B"), "a" + nulAndStray + "b");
+}
+
+TEST(HasControlCharacter, FindsC0ControlsAndDeleteOnly) {
+    EXPECT_FALSE(HasControlCharacter(""));
+    EXPECT_FALSE(HasControlCharacter("plain name ~ \xC3\xA4 \xC2\x85"));  // a C1 control encoded in UTF-8 is allowed
+    for (const char c : {'\0', '\t', '\n', '\r', '\x1F', '\x7F'}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_TRUE(HasControlCharacter(std::string("a") + c + "b"));
+    }
+}
+
 }  // namespace
 }  // namespace qm
