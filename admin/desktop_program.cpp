@@ -22,12 +22,14 @@ namespace qm {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quillmoor [--data-dir DIR]\n"
+    "Usage: quillmoor [--data-dir DIR] [--port N] [--start]\n"
     "       quillmoor --help | --version\n"
     "\n"
     "The desktop administration program of the Quillmoor file-sharing server.\n"
     "  --data-dir DIR  keep settings, accounts and statistics in DIR\n"
-    "                  (else $QUILLMOOR_DATA_DIR, else the user's data folder)\n";
+    "                  (else $QUILLMOOR_DATA_DIR, else the user's data folder)\n"
+    "  --port N        serve on port N for this run only (never saved)\n"
+    "  --start         start the server at once\n";
 
 // Errors that reach the main loop are dropped: a failed handler must not end
 // the program that runs the server.
@@ -45,17 +47,31 @@ class TQuillmoorApplication : public QApplication {
 
 enum class TDesktopCommand { kRun, kUsageError };
 
-TDesktopCommand ParseArguments(const QStringList& arguments, std::string& dataDir) {
+TDesktopCommand ParseArguments(const QStringList& arguments, TStartupOptions& options) {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == QLatin1String("--data-dir") && i + 1 < arguments.size()) {
-            dataDir = arguments[++i].toStdString();
-        } else if (argument.startsWith(QLatin1String("--data-dir="))) {
-            dataDir = argument.mid(11).toStdString();
+        QString value;
+        if (argument == QLatin1String("--start")) {
+            options.StartServer = true;
+            continue;
+        }
+        if ((argument == QLatin1String("--data-dir") || argument == QLatin1String("--port")) &&
+            i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else if (argument.startsWith(QLatin1String("--data-dir=")) || argument.startsWith(QLatin1String("--port="))) {
+            value = argument.mid(argument.indexOf(QLatin1Char('=')) + 1);
         } else {
             return TDesktopCommand::kUsageError;
         }
-        if (dataDir.empty()) return TDesktopCommand::kUsageError;
+        if (argument.startsWith(QLatin1String("--data-dir"))) {
+            options.DataFolder = value.toStdString();
+            if (options.DataFolder.empty()) return TDesktopCommand::kUsageError;
+        } else {
+            bool isNumber = false;
+            const int port = value.toInt(&isNumber);
+            if (!isNumber || port < 0 || port > 65535) return TDesktopCommand::kUsageError;
+            options.PortOverride = port;
+        }
     }
     return TDesktopCommand::kRun;
 }
@@ -87,7 +103,7 @@ int RunDesktopProgram(int argc, char** argv) {
             std::printf("quillmoor %s\n", QUILLMOOR_VERSION);
             return 0;
         }
-        if (argument == "--data-dir") ++i;
+        if (argument == "--data-dir" || argument == "--port") ++i;
     }
     TQuillmoorApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmoor"));
@@ -95,15 +111,15 @@ int RunDesktopProgram(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     QApplication::setWindowIcon(ApplicationIcon());
 
-    std::string dataDir;
-    if (ParseArguments(QApplication::arguments(), dataDir) == TDesktopCommand::kUsageError) {
+    TStartupOptions options;
+    if (ParseArguments(QApplication::arguments(), options) == TDesktopCommand::kUsageError) {
         std::fputs(kUsage, stderr);
         return 2;
     }
 
     // One running program per data folder, so that no edit is silently
     // overwritten by another program's next save.
-    SetDataFolderOverride(dataDir);
+    SetDataFolderOverride(options.DataFolder);
     const std::string folder = ProgramDataFolder("Quillmoor", "", false, true);
     TDataFolderLock lock;
     std::string error;
@@ -118,8 +134,6 @@ int RunDesktopProgram(int argc, char** argv) {
     }
 
     TServerLifecycle lifecycle;
-    TStartupOptions options;
-    options.DataFolder = dataDir;
     int result = 0;
     {
         TDesktopWindows windows = CreateDesktopWindows(lifecycle, options);

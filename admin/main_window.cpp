@@ -119,7 +119,7 @@ QLabel#StatusBar1 { padding: 1px 8px; }
 }  // namespace
 
 Tf_quillmoor::Tf_quillmoor(TServerLifecycle& lifecycle, const TStartupOptions& options, QWidget* parent)
-    : QMainWindow(parent), fLifecycle(lifecycle) {
+    : QMainWindow(parent), fStartServer(options.StartServer), fLifecycle(lifecycle) {
     setObjectName(QStringLiteral("f_quillmoor"));
     setWindowTitle(QStringLiteral("Quillmoor"));
     setWindowIcon(ApplicationIcon());
@@ -465,7 +465,7 @@ void Tf_quillmoor::FormActivate() {
     if (fUpdate != nullptr && fUpdate->StartupUpdateAvailable()) fUpdate->exec();
     const TSettingsValues settings = CopySettings();
     if (settings.MinimizeOnStart) showMinimized();
-    if (settings.StartOnStartup && !fLifecycle.Active()) Brix_grbutton2Click();
+    if ((settings.StartOnStartup || fStartServer) && !fLifecycle.Active()) Brix_grbutton2Click();
 }
 
 void Tf_quillmoor::Brix_grbutton2Click() {

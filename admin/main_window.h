@@ -50,6 +50,8 @@ class Tf_quillmoor : public QMainWindow {
 
     // Start-up state.
     bool firsttime = true;
+    // --start: serve from the first activation on, whatever StartOnStartup says.
+    bool fStartServer = false;
     bool StartedUp() const { return fStartedUp; }
 
     // What the tray shows (also without a tray): the hint text and the

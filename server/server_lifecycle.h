@@ -21,6 +21,9 @@ struct TStartupOptions {
     int32_t PortOverride = -1;
     // An IPv4 address to listen on; empty listens on every address.
     std::string BindAddress;
+    // The desktop program starts serving at its first activation even when
+    // the settings do not ask for it (--start).
+    bool StartServer = false;
 };
 
 // The program's start-up, server start and stop, and shutdown, shared by the
