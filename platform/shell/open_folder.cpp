@@ -1,15 +1,10 @@
 #include "platform/shell/open_folder.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <filesystem>
-#include <thread>
+#include <utility>
 
+#include "util/desktop_handler.h"
 #include "util/file_system.h"
-
-extern char** environ;
 
 namespace qm {
 
@@ -20,16 +15,7 @@ bool OpenFolder(const std::string& folder) {
     std::error_code ec;
     std::string path = std::filesystem::absolute(folder, ec).string();
     if (ec || path.empty()) return false;
-    char program[] = "xdg-open";
-    char* argv[] = {program, path.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+    return StartDesktopHandler(std::move(path));
 }
 
 }  // namespace qm
