@@ -23,29 +23,6 @@ std::string AbsoluteEnv(const char* name) {
     return value;
 }
 
-std::string HomeFolder() {
-    std::string home = AbsoluteEnv("HOME");
-    if (!home.empty()) return home;
-    std::vector<char> buffer(16384);
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        return found->pw_dir;
-    }
-    return {};
-}
-
-std::string DataHome() {
-    std::string dataHome = AbsoluteEnv("XDG_DATA_HOME");
-    if (dataHome.empty()) {
-        const std::string home = HomeFolder();
-        if (home.empty()) return {};
-        dataHome = AddTrailingSeparator(home, kPathDelimiter) + ".local/share";
-    }
-    return dataHome;
-}
-
 std::string WithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -59,15 +36,38 @@ std::string Absolute(const std::string& path) {
 
 }  // namespace
 
+std::string UserHomeFolder() {
+    std::string home = AbsoluteEnv("HOME");
+    if (!home.empty()) return home;
+    std::vector<char> buffer(16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+std::string XdgBaseFolder(const char* variable, const char* underHome) {
+    std::string folder = AbsoluteEnv(variable);
+    if (folder.empty()) {
+        const std::string home = WithoutTrailingSlash(UserHomeFolder());
+        if (home.empty()) return {};
+        folder = (home == "/" ? std::string() : home) + "/" + underHome;
+    }
+    return WithoutTrailingSlash(folder);
+}
+
 std::string SpecialFolderPath(int csidl) {
     switch (csidl) {
         case kCsidlAppData:
         case kCsidlCommonAppData:
-            return WithoutTrailingSlash(DataHome());
+            return XdgBaseFolder("XDG_DATA_HOME", ".local/share");
         case kCsidlPersonal: {
             const std::string documents = AbsoluteEnv("XDG_DOCUMENTS_DIR");
             if (!documents.empty()) return WithoutTrailingSlash(documents);
-            const std::string home = HomeFolder();
+            const std::string home = UserHomeFolder();
             if (home.empty()) return {};
             const std::string candidate = AddTrailingSeparator(home, kPathDelimiter) + "Documents";
             return IsFolder(candidate) ? candidate : WithoutTrailingSlash(home);

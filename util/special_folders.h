@@ -4,6 +4,14 @@
 
 namespace qm {
 
+// The user's home folder: $HOME when it is an absolute path, else the password database's entry
+// for this user. Empty when neither gives one.
+std::string UserHomeFolder();
+
+// An XDG base folder: $variable when it holds an absolute path (a relative value is ignored, as
+// XDG requires), else the home folder + "/" + underHome. No trailing "/"; empty without a home.
+std::string XdgBaseFolder(const char* variable, const char* underHome);
+
 // Special folders, numbered as the program has always named them.
 inline constexpr int kCsidlPersonal = 0x05;       // the user's documents
 inline constexpr int kCsidlDrives = 0x11;         // root of the folder tree
