@@ -18,17 +18,11 @@
 #include "util/file_system.h"
 #include "util/path_text.h"
 #include "util/text_list.h"
+#include "util/text_search.h"
 
 namespace qm {
 
 namespace {
-
-bool HasControlCharacter(const std::string& text) {
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) return true;
-    }
-    return false;
-}
 
 // The accounts file keeps values on lines of their own and trims spaces
 // around them, so such names would not read back as written.

@@ -6,16 +6,10 @@
 #include "platform/shell/config_folder.h"
 #include "util/atomic_file.h"
 #include "util/file_system.h"
+#include "util/text_search.h"
 
 namespace qm {
 namespace {
-
-bool HasControlCharacter(const std::string& text) {
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) return true;
-    }
-    return false;
-}
 
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
