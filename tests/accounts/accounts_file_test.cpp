@@ -1,18 +1,17 @@
 #include "accounts/accounts_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "accounts/accounts.h"
 #include "platform/ini/ini_file.h"
 #include "tests/accounts/accounts_fixture.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_folder.h"
 
 namespace qm {
 namespace {
@@ -21,32 +20,10 @@ namespace fs = std::filesystem;
 
 class AccountsFileTest : public AccountsTest {
   protected:
-    void SetUp() override {
-        AccountsTest::SetUp();
-        fDir = fs::temp_directory_path() /
-               ("accounts-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(fDir);
-        fs::create_directories(fDir);
-    }
-    void TearDown() override {
-        fs::remove_all(fDir);
-        AccountsTest::TearDown();
-    }
-
     std::string Folder() const { return fDir.string(); }
     std::string ListFile() const { return (fDir / "accounts.list").string(); }
     std::string BackupFile() const { return (fDir / "accounts.list.old").string(); }
 
-    static void WriteText(const std::string& path, const std::string& text) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-    }
-    static std::string ReadText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
         FillAccountList(names, true);
@@ -60,7 +37,8 @@ class AccountsFileTest : public AccountsTest {
         return names;
     }
 
-    fs::path fDir;
+    test::TTempFolder fTemp;
+    const fs::path fDir = fTemp.Path();
 };
 
 TEST_F(AccountsFileTest, SaveThenLoadKeepsEveryStoredField) {
@@ -86,7 +64,7 @@ TEST_F(AccountsFileTest, SaveThenLoadKeepsEveryStoredField) {
         ini.ReadSectionKeys("user1"),
         (std::vector<std::string>{"user", "passhash", "nick", "addr", "curr", "acti", "virt", "file", "allowupload",
                                   "allowmakedir", "allowdel", "allowremdir", "uploadspeed", "downloadspeed"}));
-    EXPECT_EQ(ReadText(ListFile()).find("pass="), std::string::npos);
+    EXPECT_EQ(test::ReadBytes(ListFile()).find("pass="), std::string::npos);
 
     InitAccounts();
     ASSERT_TRUE(LoadAccounts(Folder()));
@@ -101,9 +79,9 @@ TEST_F(AccountsFileTest, SaveThenLoadKeepsEveryStoredField) {
 }
 
 TEST_F(AccountsFileTest, UsersCountDecidesHowManySectionsAreRead) {
-    WriteText(ListFile(),
-              "[users]\nusers=2\n[user0]\nuser=a\n[user1]\nuser=b\n[user2]\nuser=c\n[user3]\nuser=d\n"
-              "[user4]\nuser=e\n");
+    test::WriteBytes(ListFile(),
+                     "[users]\nusers=2\n[user0]\nuser=a\n[user1]\nuser=b\n[user2]\nuser=c\n[user3]\nuser=d\n"
+                     "[user4]\nuser=e\n");
     ASSERT_TRUE(LoadAccounts(Folder()));
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
     ASSERT_TRUE(SaveAccounts(Folder()));
@@ -128,14 +106,14 @@ TEST_F(AccountsFileTest, BadCountsGiveNoAccountsAndMissingSectionsGiveEmptyOnes)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.usersSection);
-        WriteText(ListFile(), row.usersSection + sections);
+        test::WriteBytes(ListFile(), row.usersSection + sections);
         InitAccounts();
         EXPECT_TRUE(LoadAccounts(Folder()));
         EXPECT_EQ(Names(), row.names);
     }
 
     // A count far beyond the sections must neither crash nor lose the accounts that are there.
-    WriteText(ListFile(), "[users]\nusers=2147483647\n" + sections);
+    test::WriteBytes(ListFile(), "[users]\nusers=2147483647\n" + sections);
     InitAccounts();
     EXPECT_TRUE(LoadAccounts(Folder()));
     EXPECT_GE(AccountCount(), 2);
@@ -144,7 +122,7 @@ TEST_F(AccountsFileTest, BadCountsGiveNoAccountsAndMissingSectionsGiveEmptyOnes)
 }
 
 TEST_F(AccountsFileTest, SectionWithOnlyANameLoadsWithDefaultsAndTheEmptyPassword) {
-    WriteText(ListFile(), "[users]\nusers=1\n[user0]\nuser=alice\n");
+    test::WriteBytes(ListFile(), "[users]\nusers=1\n[user0]\nuser=alice\n");
     ASSERT_TRUE(LoadAccounts(Folder()));
     TUserData account = GetAccountByIndex(0);
     EXPECT_EQ(account.user, "alice");
@@ -168,21 +146,21 @@ TEST_F(AccountsFileTest, BackupIsTakenOnceAndRestoredWhenTheFileIsGone) {
     ASSERT_TRUE(AddAccount(Account("one", "pw")));
     ASSERT_TRUE(SaveAccounts(Folder()));  // nothing to back up yet
     EXPECT_FALSE(fs::exists(BackupFile()));
-    const std::string firstSave = ReadText(ListFile());
+    const std::string firstSave = test::ReadBytes(ListFile());
 
     ASSERT_TRUE(AddAccount(Account("two", "pw")));
     ASSERT_TRUE(SaveAccounts(Folder()));
-    EXPECT_EQ(ReadText(BackupFile()), firstSave);
+    EXPECT_EQ(test::ReadBytes(BackupFile()), firstSave);
     ASSERT_TRUE(AddAccount(Account("three", "pw")));
     ASSERT_TRUE(SaveAccounts(Folder()));
-    EXPECT_EQ(ReadText(BackupFile()), firstSave);  // an existing backup is never replaced
+    EXPECT_EQ(test::ReadBytes(BackupFile()), firstSave);  // an existing backup is never replaced
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"accounts.list", "accounts.list.old"}));
 
     fs::remove(ListFile());
     InitAccounts();
     ASSERT_TRUE(LoadAccounts(Folder()));
     EXPECT_EQ(Names(), (std::vector<std::string>{"one"}));
-    EXPECT_EQ(ReadText(ListFile()), firstSave);
+    EXPECT_EQ(test::ReadBytes(ListFile()), firstSave);
     EXPECT_EQ(IndexOfAccount("one", "pw"), 0);
 }
 
@@ -193,8 +171,8 @@ TEST_F(AccountsFileTest, PlainPasswordsAreHashedAndNeitherFileKeepsThem) {
         "[user1]\nuser=bob\npasshash=\npass=second secret\n"
         "[user2]\nuser=cat\npasshash=" +
         Stored("cat's") + "\npass=third secret\n";
-    WriteText(ListFile(), text);
-    WriteText(BackupFile(), text);
+    test::WriteBytes(ListFile(), text);
+    test::WriteBytes(BackupFile(), text);
 
     ASSERT_TRUE(LoadAccounts(Folder()));
     EXPECT_EQ(IndexOfAccount("ann", "first secret"), 0);
@@ -205,7 +183,7 @@ TEST_F(AccountsFileTest, PlainPasswordsAreHashedAndNeitherFileKeepsThem) {
 
     for (const std::string& file : {ListFile(), BackupFile()}) {
         SCOPED_TRACE(file);
-        const std::string written = ReadText(file);
+        const std::string written = test::ReadBytes(file);
         EXPECT_EQ(written.find("secret"), std::string::npos) << written;
         const TIniFile ini(file);
         for (const std::string section : {"user0", "user1", "user2"}) {
@@ -214,49 +192,44 @@ TEST_F(AccountsFileTest, PlainPasswordsAreHashedAndNeitherFileKeepsThem) {
             EXPECT_EQ(ini.ReadString(section, "passhash", "").rfind("$argon2id$", 0), 0u);
         }
     }
-    EXPECT_EQ(ReadText(BackupFile()), ReadText(ListFile()));
+    EXPECT_EQ(test::ReadBytes(BackupFile()), test::ReadBytes(ListFile()));
 
     // The converted file loads again with the same logins and is not rewritten a second time.
-    const std::string converted = ReadText(ListFile());
+    const std::string converted = test::ReadBytes(ListFile());
     InitAccounts();
     ASSERT_TRUE(LoadAccounts(Folder()));
     EXPECT_EQ(IndexOfAccount("ann", "first secret"), 0);
-    EXPECT_EQ(ReadText(ListFile()), converted);
+    EXPECT_EQ(test::ReadBytes(ListFile()), converted);
 }
 
 TEST_F(AccountsFileTest, ConversionCreatesNoBackupWhereThereWasNone) {
-    WriteText(ListFile(), "[users]\nusers=1\n[user0]\nuser=ann\npass=secret\n");
+    test::WriteBytes(ListFile(), "[users]\nusers=1\n[user0]\nuser=ann\npass=secret\n");
     ASSERT_TRUE(LoadAccounts(Folder()));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"accounts.list"}));
-    EXPECT_EQ(ReadText(ListFile()).find("secret"), std::string::npos);
+    EXPECT_EQ(test::ReadBytes(ListFile()).find("secret"), std::string::npos);
 }
 
 TEST_F(AccountsFileTest, FailedSaveLeavesThePreviousFileIntact) {
     ASSERT_TRUE(AddAccount(Account("one", "pw")));
     ASSERT_TRUE(SaveAccounts(Folder()));
     ASSERT_TRUE(SaveAccounts(Folder()));  // the backup now exists, so the next save only writes the list
-    const std::string before = ReadText(ListFile());
+    const std::string before = test::ReadBytes(ListFile());
     for (int i = 0; i < 20; ++i) {
         TUserData more = Account("user number " + std::to_string(i), "pw", "Share=/srv/a/long/enough/folder;");
         ASSERT_TRUE(AddAccount(more));
     }
 
-    // Any write beyond 256 bytes fails (EFBIG) while the limit stands.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 256;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = SaveAccounts(Folder());
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    bool saved = true;
+    {
+        test::TFileSizeLimit limit(256);  // any write beyond 256 bytes fails (EFBIG) while it stands
+        saved = SaveAccounts(Folder());
+    }
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(ReadText(ListFile()), before);
+    EXPECT_EQ(test::ReadBytes(ListFile()), before);
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"accounts.list", "accounts.list.old"}));
     EXPECT_TRUE(SaveAccounts(Folder()));
-    EXPECT_NE(ReadText(ListFile()), before);
+    EXPECT_NE(test::ReadBytes(ListFile()), before);
 }
 
 }  // namespace

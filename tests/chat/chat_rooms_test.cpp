@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/ini/ini_file.h"
+#include "tests/support/temp_folder.h"
 #include "util/date_time.h"
 
 namespace qm {
@@ -22,10 +21,6 @@ using TList = std::vector<std::string>;
 class ChatTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        fFolder = fs::temp_directory_path() /
-                  ("chat-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(fFolder);
-        fs::create_directories(fFolder);
         ASSERT_TRUE(TryEncodeDateTime(2014, 1, 2, 19, 30, 5, 0, fNow));
         SetChatClock([this] { return fNow; });
         ChatInit();
@@ -33,16 +28,12 @@ class ChatTest : public ::testing::Test {
     void TearDown() override {
         ChatDone();
         SetChatClock({});
-        fs::remove_all(fFolder);
     }
 
     std::string Folder() const { return fFolder.string(); }
     fs::path FilePath() const { return fFolder / kChatRoomsFileName; }
-    void WriteChatFile(const std::string& text) const { std::ofstream(FilePath(), std::ios::binary) << text; }
-    std::string ReadChatFile() const {
-        std::ifstream in(FilePath(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    void WriteChatFile(const std::string& text) const { test::WriteBytes(FilePath(), text); }
+    std::string ReadChatFile() const { return test::ReadBytes(FilePath()); }
     static TList Snapshot() {
         TList rows;
         ChatRoomsSnapshot(rows, "||");
@@ -60,7 +51,8 @@ class ChatTest : public ::testing::Test {
     }
 
     TDateTime fNow = 0;
-    fs::path fFolder;
+    test::TTempFolder fTemp;
+    const fs::path fFolder = fTemp.Path();
 };
 
 TEST_F(ChatTest, RoomNamesDifferingOnlyInCaseAreDifferentRooms) {

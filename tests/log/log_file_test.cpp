@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "tests/support/temp_folder.h"
 
 namespace qm {
 namespace {
@@ -13,27 +13,9 @@ namespace fs = std::filesystem;
 
 class LogFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    fDir = fs::temp_directory_path() /
-           ("log-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(fDir);
-    fs::create_directories(fDir);
-    fFile = (fDir / "quillmoor.log").string();
-  }
-  void TearDown() override { fs::remove_all(fDir); }
-
-  static void Put(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-  }
-
-  fs::path fDir;
-  std::string fFile;
+  test::TTempFolder fTemp;
+  const fs::path fDir = fTemp.Path();
+  const std::string fFile = fTemp / "quillmoor.log";
   // 2024-03-05 14:07:09 local time.
   const TDateTime fTime = [] {
     TDateTime value = 0;
@@ -47,7 +29,7 @@ TEST_F(LogFileTest, AppendsDatedLinesAndCreatesTheFile) {
   WriteLogFileLine(fFile, 0, "1.2.3.4> evil\r\nforged", fTime);
   const std::string stamp = DateTimeToText(fTime);
   ASSERT_FALSE(stamp.empty());
-  EXPECT_EQ(Read(fFile), stamp + "> Server started.\r\n" + stamp + "> 1.2.3.4> evil\\x0D\\x0Aforged\r\n");
+  EXPECT_EQ(test::ReadBytes(fFile), stamp + "> Server started.\r\n" + stamp + "> 1.2.3.4> evil\\x0D\\x0Aforged\r\n");
 }
 
 TEST_F(LogFileTest, EmptyNameOrTextWritesNothing) {
@@ -74,16 +56,16 @@ TEST_F(LogFileTest, RotatesToOldOnlyWhenTheFileIsLargerThanTheCap) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string existing(row.existingBytes, 'x');
-    Put(fFile, existing);
-    Put(oldName, "older generation");
+    test::WriteBytes(fFile, existing);
+    test::WriteBytes(oldName, "older generation");
     WriteLogFileLine(fFile, row.maxBytes, "next", fTime);
     const std::string line = FormatLogFileLine("next", fTime) + "\r\n";
     if (row.rotates) {
-      EXPECT_EQ(Read(oldName), existing);
-      EXPECT_EQ(Read(fFile), line);
+      EXPECT_EQ(test::ReadBytes(oldName), existing);
+      EXPECT_EQ(test::ReadBytes(fFile), line);
     } else {
-      EXPECT_EQ(Read(oldName), "older generation");
-      EXPECT_EQ(Read(fFile), existing + line);
+      EXPECT_EQ(test::ReadBytes(oldName), "older generation");
+      EXPECT_EQ(test::ReadBytes(fFile), existing + line);
     }
   }
 }

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "settings/settings.h"
+#include "tests/support/temp_folder.h"
 #include "util/text_list.h"
 #include "util/text_search.h"
 
@@ -19,25 +18,19 @@ namespace fs = std::filesystem;
 class MimeTableTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    fDir = fs::temp_directory_path() /
-           ("mime-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(fDir);
-    fs::create_directories(fDir);
     InitSettings();
     WriteSetting(&TSettings::Mainpath, fDir.string() + "/");
   }
-  void TearDown() override {
-    InitSettings();
-    fs::remove_all(fDir);
-  }
+  void TearDown() override { InitSettings(); }
 
   std::string Put(const std::string& name, const std::string& content) {
-    std::string path = (fDir / name).string();
-    std::ofstream(path, std::ios::binary) << content;
+    const std::string path = fTemp / name;
+    test::WriteBytes(path, content);
     return path;
   }
 
-  fs::path fDir;
+  test::TTempFolder fTemp;
+  const fs::path fDir = fTemp.Path();
 };
 
 // The lookup as a plain walk over the table: the first entry whose extension

@@ -1,15 +1,13 @@
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/ini/ini_file.h"
 #include "settings/mime_table.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_folder.h"
 #include "util/text_list.h"
 
 namespace qm {
@@ -20,33 +18,15 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    fDir = fs::temp_directory_path() /
-           ("settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(fDir);
-    fs::create_directories(fDir);
     InitSettings();
     WriteSetting(&TSettings::Mainpath, fDir.string() + "/");
-    fSettingsFile = (fDir / kSettingsFileName).string();
-    fMimeFile = (fDir / kMimeFileName).string();
   }
-  void TearDown() override {
-    InitSettings();
-    fs::remove_all(fDir);
-  }
+  void TearDown() override { InitSettings(); }
 
-  static void Put(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-  }
-
-  fs::path fDir;
-  std::string fSettingsFile;
-  std::string fMimeFile;
+  test::TTempFolder fTemp;
+  const fs::path fDir = fTemp.Path();
+  const std::string fSettingsFile = fTemp / kSettingsFileName;
+  const std::string fMimeFile = fTemp / kMimeFileName;
 };
 
 TEST_F(SettingsTest, FieldsAreEmptyUntilLoaded) {
@@ -82,7 +62,7 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
 }
 
 TEST_F(SettingsTest, BadNumbersGiveTheirDefaultsAndOthersAreRead) {
-  Put(fSettingsFile,
+  test::WriteBytes(fSettingsFile,
       "[Settings]\r\n"
       "port=abc\r\n"
       "SessionTimeout=$EA60\r\n"
@@ -132,19 +112,19 @@ TEST_F(SettingsTest, EveryStoredSettingSurvivesARoundTrip) {
   QM_STORED_SETTINGS(QM_COMPARE_SETTING)
 #undef QM_COMPARE_SETTING
   EXPECT_EQ(loaded.mimelist, changed.mimelist);
-  EXPECT_EQ(Read(fMimeFile), ".q=text/x-q\r\n.r=text/x-r\r\n");
+  EXPECT_EQ(test::ReadBytes(fMimeFile), ".q=text/x-q\r\n.r=text/x-r\r\n");
   // The run-only port is never stored.
   EXPECT_EQ(loaded.PortOverride, 0);
   EXPECT_EQ(loaded.Port, changed.Port);
-  EXPECT_EQ(Read(fSettingsFile).find("9999"), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(fSettingsFile).find("9999"), std::string::npos);
 }
 
 TEST_F(SettingsTest, SaveWritesTheSettingsSectionInOrderAndKeepsOtherSections) {
-  Put(fSettingsFile, "[mine]\nkeep=1\n[settings]\nport=8080\nunknown=x\n");
+  test::WriteBytes(fSettingsFile, "[mine]\nkeep=1\n[settings]\nport=8080\nunknown=x\n");
   LoadSettings(fSettingsFile);
   WriteSetting(&TSettings::StartOnStartup, true);
   ASSERT_TRUE(SaveSettings(fSettingsFile));
-  const std::string text = Read(fSettingsFile);
+  const std::string text = test::ReadBytes(fSettingsFile);
   EXPECT_EQ(text.rfind("[mine]\nkeep=1\n[settings]\nport=8080\nunknown=x\nservername=Quillmoor\nlogofile=\n"
                        "startonstartup=1\nstartminimized=0\nsessiontimeout=120000\n",
                        0),
@@ -162,52 +142,32 @@ TEST_F(SettingsTest, ServerPortPrefersTheRunOnlyOverride) {
   EXPECT_EQ(TIniFile(fSettingsFile).ReadInteger("settings", "port", 0), 80);
 }
 
-// Makes every file write beyond a few bytes fail (EFBIG), even for root.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &fOld);
-    fOldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = fOld;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &fOld);
-    signal(SIGXFSZ, fOldHandler);
-  }
-
-private:
-  rlimit fOld{};
-  sighandler_t fOldHandler;
-};
-
 TEST_F(SettingsTest, FailedSaveLeavesBothOldFilesIntact) {
   const std::string oldSettings = "[settings]\nport=81\n";
   const std::string oldMime = ".a=text/a\r\n";
-  Put(fSettingsFile, oldSettings);
-  Put(fMimeFile, oldMime);
+  test::WriteBytes(fSettingsFile, oldSettings);
+  test::WriteBytes(fMimeFile, oldMime);
   LoadSettings(fSettingsFile);
   WriteSetting(&TSettings::mimelist, std::string(".b=") + std::string(500, 'b') + ";");
   {
-    TFileSizeLimit limit(32);
+    test::TFileSizeLimit limit(32);
     EXPECT_FALSE(SaveSettings(fSettingsFile));
   }
-  EXPECT_EQ(Read(fSettingsFile), oldSettings);
-  EXPECT_EQ(Read(fMimeFile), oldMime);
+  EXPECT_EQ(test::ReadBytes(fSettingsFile), oldSettings);
+  EXPECT_EQ(test::ReadBytes(fMimeFile), oldMime);
 
   // The settings fit but the table does not: the table's old file stays, the
   // save still counts as done, and the table is written at the next save.
-  Put(fSettingsFile, "");
+  test::WriteBytes(fSettingsFile, "");
   {
-    TFileSizeLimit limit(4096);
+    test::TFileSizeLimit limit(4096);
     WriteSetting(&TSettings::mimelist, ".b=" + std::string(5000, 'b') + ";");
     EXPECT_TRUE(SaveSettings(fSettingsFile));
   }
-  EXPECT_EQ(Read(fMimeFile), oldMime);
+  EXPECT_EQ(test::ReadBytes(fMimeFile), oldMime);
   EXPECT_EQ(TIniFile(fSettingsFile).ReadInteger("settings", "port", 0), 81);
   ASSERT_TRUE(SaveSettings(fSettingsFile));
-  EXPECT_EQ(Read(fMimeFile), ".b=" + std::string(5000, 'b') + "\r\n");
+  EXPECT_EQ(test::ReadBytes(fMimeFile), ".b=" + std::string(5000, 'b') + "\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(fDir), fs::directory_iterator()), 2);  // no temporaries left
 }
 

@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace qm {
 namespace {
@@ -19,31 +19,21 @@ namespace fs = std::filesystem;
 class StatisticsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        fFolder =
-            fs::temp_directory_path() / ("stat-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(fFolder);
-        fs::create_directories(fFolder);
         SetStatisticsClock([this] { return fNow; });
         StatisticsInit();
     }
     void TearDown() override {
         StatisticsDone();
         SetStatisticsClock({});
-        fs::remove_all(fFolder);
     }
 
     std::string Folder() const { return fFolder.string(); }
-    void WriteStatFile(const std::string& text) const {
-        std::ofstream(fFolder / kStatisticsFileName, std::ios::binary) << text;
-    }
-    std::string ReadStatFile() const {
-        std::ifstream in(fFolder / kStatisticsFileName, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    void WriteStatFile(const std::string& text) const { test::WriteBytes(fTemp / kStatisticsFileName, text); }
+    std::string ReadStatFile() const { return test::ReadBytes(fTemp / kStatisticsFileName); }
 
     TDateTime fNow = 40000;
-    fs::path fFolder;
+    test::TTempFolder fTemp;
+    const fs::path fFolder = fTemp.Path();
 };
 
 TEST_F(StatisticsTest, InitStartsOnlineAccountingAtProgramStart) {

@@ -5,7 +5,7 @@
 #include <array>
 #include <ctime>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace qm {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cctype>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/file_system.h"
 #include "util/trash.h"
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "temp_folder.h"
+#include <filesystem>
+
+#include "tests/support/temp_folder.h"
 #include "util/atomic_file.h"
 
 namespace qm {

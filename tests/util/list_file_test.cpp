@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/unicode_text.h"
 
 namespace qm {

@@ -1,12 +1,11 @@
 #include "platform/ini/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_folder.h"
 
 namespace qm {
 namespace {
@@ -15,27 +14,14 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    fDir = fs::temp_directory_path() /
-           ("ini-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(fDir);
-    fs::create_directories(fDir);
-  }
-  void TearDown() override { fs::remove_all(fDir); }
-
   std::string Write(const std::string& name, const std::string& content) {
-    std::string path = (fDir / name).string();
-    std::ofstream(path, std::ios::binary) << content;
+    const std::string path = fTemp / name;
+    test::WriteBytes(path, content);
     return path;
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-  }
 
-  fs::path fDir;
+  test::TTempFolder fTemp;
+  const fs::path fDir = fTemp.Path();
 };
 
 TEST_F(IniFileTest, ReadsStringsByTheSharedConventions) {
@@ -159,7 +145,7 @@ TEST_F(IniFileTest, MissingFileReadsAsDefaultsAndIsCreatedByUpdate) {
   ini.WriteBool("s", "on", true);
   ini.WriteBool("s", "off", false);
   ASSERT_TRUE(ini.UpdateFile());
-  EXPECT_EQ(Read(path), "[s]\nk=12\non=1\noff=0\n");
+  EXPECT_EQ(test::ReadBytes(path), "[s]\nk=12\non=1\noff=0\n");
   EXPECT_EQ(TIniFile(path).ReadInteger("S", "K", 0), 12);
 }
 
@@ -185,7 +171,7 @@ TEST_F(IniFileTest, WritesUpdateTheFileInPlaceAndKeepEverythingElse) {
   EXPECT_TRUE(ini.IsModified());
   ASSERT_TRUE(ini.UpdateFile());
   EXPECT_FALSE(ini.IsModified());
-  EXPECT_EQ(Read(path),
+  EXPECT_EQ(test::ReadBytes(path),
             "\xEF\xBB\xBF"
             "; rooms\r\n"
             "[common]\r\n"
@@ -222,7 +208,8 @@ TEST_F(IniFileTest, WrittenValuesReadBackUnchanged) {
     SCOPED_TRACE("value '" + values[i] + "'");
     EXPECT_EQ(again.ReadString("s", keyOf(i), "<default>"), values[i]);
   }
-  EXPECT_NE(Read(path).find("\nv8=plain\n"), std::string::npos) << "a value needing no quotes is written as it is";
+  EXPECT_NE(test::ReadBytes(path).find("\nv8=plain\n"), std::string::npos)
+      << "a value needing no quotes is written as it is";
 }
 
 TEST_F(IniFileTest, EraseSectionAndDeleteKeyRemoveEveryOccurrence) {
@@ -234,28 +221,8 @@ TEST_F(IniFileTest, EraseSectionAndDeleteKeyRemoveEveryOccurrence) {
   ini.EraseSection("A");
   EXPECT_FALSE(ini.SectionExists("a"));
   ASSERT_TRUE(ini.UpdateFile());
-  EXPECT_EQ(Read(path), "[b]\nz=4\n");
+  EXPECT_EQ(test::ReadBytes(path), "[b]\nz=4\n");
 }
-
-// Makes every file write beyond a few bytes fail (EFBIG), even for root.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &fOld);
-    fOldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = fOld;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &fOld);
-    signal(SIGXFSZ, fOldHandler);
-  }
-
-private:
-  rlimit fOld{};
-  sighandler_t fOldHandler;
-};
 
 TEST_F(IniFileTest, FailedUpdateLeavesTheOldFileIntact) {
   const std::string old = "[s]\nk=old\n";
@@ -263,10 +230,10 @@ TEST_F(IniFileTest, FailedUpdateLeavesTheOldFileIntact) {
   TIniFile ini(path);
   ini.WriteString("s", "k", std::string(4096, 'n'));
   {
-    TFileSizeLimit limit(64);
+    test::TFileSizeLimit limit(64);
     EXPECT_FALSE(ini.UpdateFile());
   }
-  EXPECT_EQ(Read(path), old);
+  EXPECT_EQ(test::ReadBytes(path), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(fDir), fs::directory_iterator()), 1);  // no temporary left
   EXPECT_TRUE(ini.IsModified());
 

@@ -2,21 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/shell/config_folder.h"
-#include "shell_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace qm {
 namespace {
 
 class AutostartEntry : public ::testing::Test {
   protected:
-    test::TShellTempFolder fFolder;
-    test::TShellScopedEnv fConfig{"XDG_CONFIG_HOME", fFolder / "config"};
+    test::TTempFolder fFolder;
+    test::TScopedEnv fConfig{"XDG_CONFIG_HOME", fFolder / "config"};
 };
 
 TEST_F(AutostartEntry, SetWritesAnEntryThatExistsUntilDeleted) {
     const std::string program = fFolder / "quillmoor";
-    test::WriteText(program, "#!/bin/sh\n");
+    test::WriteBytes(program, "#!/bin/sh\n");
 
     EXPECT_FALSE(RunOnWinStartupExists("quillmoor"));
     EXPECT_FALSE(RunOnWinStartupDelete("quillmoor"));
@@ -25,7 +27,7 @@ TEST_F(AutostartEntry, SetWritesAnEntryThatExistsUntilDeleted) {
     const std::string entry = fFolder / "config/autostart/quillmoor.desktop";
     EXPECT_EQ(AutostartEntryPath("quillmoor"), entry);
     EXPECT_TRUE(RunOnWinStartupExists("quillmoor"));
-    const std::string text = test::ReadText(entry);
+    const std::string text = test::ReadBytes(entry);
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
     EXPECT_NE(text.find("\nExec=\"" + program + "\"\n"), std::string::npos);
@@ -36,7 +38,7 @@ TEST_F(AutostartEntry, SetWritesAnEntryThatExistsUntilDeleted) {
 
 TEST_F(AutostartEntry, RefusesMissingProgramsAndUnsafeNames) {
     const std::string program = fFolder / "quillmoor";
-    test::WriteText(program, "#!/bin/sh\n");
+    test::WriteBytes(program, "#!/bin/sh\n");
 
     EXPECT_FALSE(RunOnWinStartupSet("quillmoor", fFolder / "missing"));
     EXPECT_FALSE(RunOnWinStartupSet("quillmoor", fFolder.Path()));  // a folder is no program
@@ -72,17 +74,17 @@ TEST(DesktopExecValue, QuotesAndEscapesAsTheDesktopEntryFormatRequires) {
 }
 
 TEST(UserConfigFolder, FollowsXdgConfigHomeElseHome) {
-    test::TShellTempFolder folder;
+    test::TTempFolder folder;
     {
-        test::TShellScopedEnv config("XDG_CONFIG_HOME", folder / "cfg/");
+        test::TScopedEnv config("XDG_CONFIG_HOME", folder / "cfg/");
         EXPECT_EQ(UserConfigFolder(), folder / "cfg");
         EXPECT_EQ(ProgramConfigFolder("Quillmoor", true), folder / "cfg/Quillmoor/");
         EXPECT_TRUE(std::filesystem::is_directory(folder / "cfg/Quillmoor"));
     }
-    test::TShellScopedEnv home("HOME", folder.Path());
+    test::TScopedEnv home("HOME", folder.Path());
     for (const char* ignored : {"relative/cfg", ""}) {
         SCOPED_TRACE(ignored);
-        test::TShellScopedEnv config("XDG_CONFIG_HOME", std::string(ignored));
+        test::TScopedEnv config("XDG_CONFIG_HOME", std::string(ignored));
         EXPECT_EQ(UserConfigFolder(), folder / ".config");
     }
 }
