@@ -11,6 +11,7 @@
 
 #include "accounts/accounts.h"
 #include "admin/dialog_service.h"
+#include "admin/dialog_widgets.h"
 #include "admin/window_positions.h"
 #include "chat/chat_rooms.h"
 #include "util/text_search.h"
@@ -19,13 +20,6 @@ namespace qm {
 namespace {
 
 constexpr const char* kPlaceSection = "ChatRoomEditor";
-
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QListWidget* MakeList(const QString& name, QWidget* parent) {
     auto* list = new QListWidget(parent);
@@ -68,8 +62,7 @@ Tf_chat_room_editor::Tf_chat_room_editor(QWidget* parent) : QDialog(parent) {
 
     Label1 = new QLabel(QStringLiteral("Room Name:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Brix_Edit_RoomName = new QLineEdit(this);
-    Brix_Edit_RoomName->setObjectName(QStringLiteral("Brix_Edit_RoomName"));
+    Brix_Edit_RoomName = MakeEdit(QStringLiteral("Brix_Edit_RoomName"), this);
     Label2 = new QLabel(QStringLiteral("Users allowed to enter this room:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Brix_grbutton_Select = MakeButton(QStringLiteral("Brix_grbutton_Select"), QStringLiteral("< Select"), this);

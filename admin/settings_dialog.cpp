@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "admin/dialog_service.h"
+#include "admin/dialog_widgets.h"
 #include "admin/numeric_edit.h"
 #include "admin/window_positions.h"
 #include "html/logo_copy.h"
@@ -36,25 +37,6 @@ namespace qm {
 namespace {
 
 constexpr const char* kPlaceSection = "Settings";
-
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLineEdit* MakeEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QCheckBox* MakeCheck(const QString& name, const QString& caption, QWidget* parent) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
 
 QHBoxLayout* WithButton(QWidget* field, QWidget* button) {
     auto* row = new QHBoxLayout;

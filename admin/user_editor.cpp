@@ -12,6 +12,7 @@
 
 #include "accounts/password.h"
 #include "admin/dialog_service.h"
+#include "admin/dialog_widgets.h"
 #include "admin/numeric_edit.h"
 #include "admin/window_positions.h"
 #include "settings/settings.h"
@@ -23,26 +24,6 @@ namespace qm {
 namespace {
 
 constexpr const char* kPlaceSection = "UserEditor";
-
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    // Enter in a field moves the focus on; it must never press a button.
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLineEdit* MakeEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QCheckBox* MakeCheck(const QString& name, const QString& caption, QWidget* parent) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
 
 QString AliasOf(const QString& line) { return line.section(QLatin1Char('='), 0, 0); }
 
