@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "admin/dialog_widgets.h"
+#include "admin/log_view.h"
 #include "admin/row_list.h"
 #include "chat/chat_rooms.h"
 
@@ -24,13 +26,6 @@ const QColor kTimeColour(0, 128, 0);
 const QColor kSenderColour(255, 0, 0);
 const QColor kMessageColour(0, 0, 128);
 const QColor kPlainColour(0, 0, 0);
-
-void Insert(QTextCursor& cursor, const QString& text, const QColor& colour) {
-    if (text.isEmpty()) return;
-    QTextCharFormat format;
-    format.setForeground(colour);
-    cursor.insertText(text, format);
-}
 
 // Takes the part of s before sep (and sep itself) off s; false when s does
 // not hold sep.
@@ -82,11 +77,8 @@ Tf_chat_room_view::Tf_chat_room_view(QWidget* parent) : QDialog(parent) {
 
     Label2 = new QLabel(QStringLiteral("Message:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Brix_edit1 = new QLineEdit(this);
-    Brix_edit1->setObjectName(QStringLiteral("Brix_edit1"));
-    Brix_grbutton_Cancel = new QPushButton(QStringLiteral("Send"), this);
-    Brix_grbutton_Cancel->setObjectName(QStringLiteral("Brix_grbutton_Cancel"));
-    Brix_grbutton_Cancel->setAutoDefault(false);
+    Brix_edit1 = MakeEdit(QStringLiteral("Brix_edit1"), this);
+    Brix_grbutton_Cancel = MakeButton(QStringLiteral("Brix_grbutton_Cancel"), QStringLiteral("Send"), this);
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -166,13 +158,13 @@ void Tf_chat_room_view::Timer1Timer() {
             first = false;
             QString s = QString::fromStdString(line);
             QString part;
-            if (TakePart(s, separator, part)) Insert(cursor, part, kTimeColour);
-            Insert(cursor, QStringLiteral(", "), kPlainColour);
-            if (TakePart(s, separator, part)) Insert(cursor, part, kSenderColour);
-            Insert(cursor, QStringLiteral("> "), kPlainColour);
+            if (TakePart(s, separator, part)) InsertColoured(cursor, part, kTimeColour);
+            InsertColoured(cursor, QStringLiteral(", "), kPlainColour);
+            if (TakePart(s, separator, part)) InsertColoured(cursor, part, kSenderColour);
+            InsertColoured(cursor, QStringLiteral("> "), kPlainColour);
             // The message ends at the last "|", whether or not a space follows.
             const int end = s.indexOf(QLatin1Char('|'));
-            if (end >= 0) Insert(cursor, s.left(end), kMessageColour);
+            if (end >= 0) InsertColoured(cursor, s.left(end), kMessageColour);
         }
         cursor.endEditBlock();
         RichEdit1->setUpdatesEnabled(true);

@@ -15,6 +15,13 @@ const QColor kTextColour(0, 0, 0);
 
 }  // namespace
 
+void InsertColoured(QTextCursor& cursor, const QString& text, const QColor& colour) {
+    if (text.isEmpty()) return;
+    QTextCharFormat format;
+    format.setForeground(colour);
+    cursor.insertText(text, format);
+}
+
 std::vector<TColouredPiece> LogLinePieces(const std::string& timeText, const std::string& text) {
     std::vector<TColouredPiece> pieces{{timeText, kTimeColour}, {"> ", kTextColour}};
     const size_t mark = text.find("> ");
@@ -48,10 +55,7 @@ void AppendLogLine(QTextEdit* view, TDateTime time, const std::string& text) {
     cursor.movePosition(QTextCursor::End);
     if (!document->isEmpty()) cursor.insertBlock();
     for (const TColouredPiece& piece : LogLinePieces(DateTimeToText(time), text)) {
-        if (piece.Text.empty()) continue;
-        QTextCharFormat format;
-        format.setForeground(piece.Colour);
-        cursor.insertText(QString::fromStdString(piece.Text), format);
+        InsertColoured(cursor, QString::fromStdString(piece.Text), piece.Colour);
     }
     cursor.endEditBlock();
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <string>
 #include <vector>
 
 #include "util/date_time.h"
 
+class QTextCursor;
 class QTextEdit;
 
 namespace qm {
@@ -25,6 +27,9 @@ struct TColouredPiece {
 // after ", ", the user name in green), "> " and the rest; a text without
 // "> " follows whole. Separators and messages are black.
 std::vector<TColouredPiece> LogLinePieces(const std::string& timeText, const std::string& text);
+
+// Inserts text in colour at the cursor; nothing for an empty text.
+void InsertColoured(QTextCursor& cursor, const QString& text, const QColor& colour);
 
 // Appends one line to the view: first drops leading lines while the view
 // holds more than kMaxLogViewLines, starts a new line unless the view is
