@@ -17,6 +17,9 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "accounts/accounts.h"
 #include "accounts/accounts_file.h"
@@ -79,6 +82,27 @@ QListWidget* MakeRowList(const QString& name, QWidget* parent) {
     return list;
 }
 
+// A page of the window: the coloured column on the left, for the page's
+// buttons, and the rest of the row for its content.
+struct TPanelPage {
+    QWidget* Page;
+    QHBoxLayout* Row;
+    QFrame* Panel;
+    QVBoxLayout* Column;
+};
+
+TPanelPage MakePanelPage() {
+    TPanelPage p;
+    p.Page = new QWidget;
+    p.Row = new QHBoxLayout(p.Page);
+    p.Row->setContentsMargins(0, 0, 0, 0);
+    p.Row->setSpacing(0);
+    p.Panel = MakeLeftPanel(p.Page);
+    p.Column = static_cast<QVBoxLayout*>(p.Panel->layout());
+    p.Row->addWidget(p.Panel);
+    return p;
+}
+
 // A header over its list, framed as one control.
 QWidget* HeaderOverList(QHeaderView* header, QListWidget* list, QWidget* parent) {
     auto* box = new QFrame(parent);
@@ -91,6 +115,20 @@ QWidget* HeaderOverList(QHeaderView* header, QListWidget* list, QWidget* parent)
     column->addWidget(header);
     column->addWidget(list, 1);
     return box;
+}
+
+// Fills the rest of a page's row with the list under its header.
+void AddListSide(QHBoxLayout* row, QHeaderView* header, QListWidget* list, QWidget* page) {
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(8, 8, 8, 8);
+    right->addWidget(HeaderOverList(header, list, page));
+    row->addLayout(right, 1);
+}
+
+// The column widths the window keeps, each under the keys
+// "<prefix><section>w".
+std::vector<std::pair<QHeaderView*, std::string>> StoredHeaders(const Tf_quillmoor& window) {
+    return {{window.HeaderControl1, "hc1s"}, {window.HeaderControl2, "hc2s"}};
 }
 
 const char* kWindowStyle = R"(
@@ -228,13 +266,7 @@ void Tf_quillmoor::SetDialogs(TF_Update* update, Tf_usereditor* userEditor, Tf_s
 }
 
 void Tf_quillmoor::BuildLogPage() {
-    auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    QFrame* panel = MakeLeftPanel(page);
-    auto* column = static_cast<QVBoxLayout*>(panel->layout());
+    const auto [page, row, panel, column] = MakePanelPage();
     Brix_grbutton2 = MakePanelButton(QStringLiteral("Brix_grbutton2"), QStringLiteral("Start Server"), panel);
     Brix_grbutton7 = MakePanelButton(QStringLiteral("Brix_grbutton7"), QStringLiteral("Internet Update"), panel);
     Brix_grbutton6 = MakePanelButton(QStringLiteral("Brix_grbutton6"), QStringLiteral("Home Page"), panel);
@@ -265,7 +297,6 @@ void Tf_quillmoor::BuildLogPage() {
     Brix_grbutton1 = MakePanelButton(QStringLiteral("Brix_grbutton1"), QStringLiteral("Settings"), panel);
     column->addWidget(Brix_grbutton14);
     column->addWidget(Brix_grbutton1);
-    row->addWidget(panel);
 
     auto* right = new QWidget(page);
     auto* rightColumn = new QVBoxLayout(right);
@@ -310,12 +341,7 @@ void Tf_quillmoor::BuildLogPage() {
 }
 
 void Tf_quillmoor::BuildAccountsPage() {
-    auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    QFrame* panel = MakeLeftPanel(page);
-    auto* column = static_cast<QVBoxLayout*>(panel->layout());
+    const auto [page, row, panel, column] = MakePanelPage();
     Brix_grbutton3 = MakePanelButton(QStringLiteral("Brix_grbutton3"), QStringLiteral("New Account"), panel);
     Brix_grbutton4 = MakePanelButton(QStringLiteral("Brix_grbutton4"), QStringLiteral("Modify Account"), panel);
     Brix_grbutton5 = MakePanelButton(QStringLiteral("Brix_grbutton5"), QStringLiteral("Delete Account"), panel);
@@ -323,7 +349,6 @@ void Tf_quillmoor::BuildAccountsPage() {
     column->addWidget(Brix_grbutton4);
     column->addWidget(Brix_grbutton5);
     column->addStretch(1);
-    row->addWidget(panel);
 
     HeaderControl1 = MakeColumnHeader(QStringLiteral("HeaderControl1"),
                                       {{QStringLiteral("Address"), 90},
@@ -333,11 +358,7 @@ void Tf_quillmoor::BuildAccountsPage() {
                                       page);
     Brix_listbox1 = MakeRowList(QStringLiteral("Brix_listbox1"), page);
     UseRowDelegate(Brix_listbox1, TDisabledLook{QColor(128, 128, 128), true, false}, HeaderControl1);
-    auto* box = HeaderOverList(HeaderControl1, Brix_listbox1, page);
-    auto* right = new QVBoxLayout;
-    right->setContentsMargins(8, 8, 8, 8);
-    right->addWidget(box);
-    row->addLayout(right, 1);
+    AddListSide(row, HeaderControl1, Brix_listbox1, page);
     PageControl1->addTab(page, QStringLiteral("User Accounts"));
 
     connect(Brix_grbutton3, &QPushButton::clicked, this, &Tf_quillmoor::Brix_grbutton3Click);
@@ -349,12 +370,7 @@ void Tf_quillmoor::BuildAccountsPage() {
 }
 
 void Tf_quillmoor::BuildRoomsPage() {
-    auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    QFrame* panel = MakeLeftPanel(page);
-    auto* column = static_cast<QVBoxLayout*>(panel->layout());
+    const auto [page, row, panel, column] = MakePanelPage();
     Brix_grbutton_NewChatRoom =
         MakePanelButton(QStringLiteral("Brix_grbutton_NewChatRoom"), QStringLiteral("New Room"), panel);
     Brix_grbutton_ModifyChatRoom =
@@ -366,17 +382,13 @@ void Tf_quillmoor::BuildRoomsPage() {
     column->addWidget(Brix_grbutton11);
     column->addStretch(1);
     column->addWidget(Brix_grbutton12);
-    row->addWidget(panel);
 
     HeaderControl3 = MakeColumnHeader(QStringLiteral("HeaderControl3"),
                                       {{QStringLiteral("Room Name"), 200}, {QStringLiteral("Users"), 75}}, page);
     Brix_listbox3 = MakeRowList(QStringLiteral("Brix_listbox3"), page);
     Brix_listbox3->setSelectionMode(QAbstractItemView::ExtendedSelection);
     UseRowDelegate(Brix_listbox3, TDisabledLook{}, HeaderControl3);
-    auto* right = new QVBoxLayout;
-    right->setContentsMargins(8, 8, 8, 8);
-    right->addWidget(HeaderOverList(HeaderControl3, Brix_listbox3, page));
-    row->addLayout(right, 1);
+    AddListSide(row, HeaderControl3, Brix_listbox3, page);
     PageControl1->addTab(page, QStringLiteral("Chat Rooms"));
 
     connect(Brix_grbutton_NewChatRoom, &QPushButton::clicked, this, &Tf_quillmoor::Brix_grbutton_NewChatRoomClick);
@@ -413,13 +425,11 @@ void Tf_quillmoor::ReadPositions() {
     const std::string fileName = WindowPositionsFile();
     if (fileName.empty()) return;
     const TIniFile ini(fileName);
-    for (int i = 0; i < HeaderControl1->count(); ++i) {
-        const std::string key = "hc1s" + std::to_string(i) + "w";
-        HeaderControl1->resizeSection(i, ini.ReadInteger(kPlaceSection, key, HeaderControl1->sectionSize(i)));
-    }
-    for (int i = 0; i < HeaderControl2->count(); ++i) {
-        const std::string key = "hc2s" + std::to_string(i) + "w";
-        HeaderControl2->resizeSection(i, ini.ReadInteger(kPlaceSection, key, HeaderControl2->sectionSize(i)));
+    for (const auto& [header, prefix] : StoredHeaders(*this)) {
+        for (int i = 0; i < header->count(); ++i) {
+            const std::string key = prefix + std::to_string(i) + "w";
+            header->resizeSection(i, ini.ReadInteger(kPlaceSection, key, header->sectionSize(i)));
+        }
     }
     const int page = ini.ReadInteger(kPlaceSection, "activepage", PageControl1->currentIndex());
     if (page >= 0 && page < PageControl1->count()) PageControl1->setCurrentIndex(page);
@@ -432,11 +442,10 @@ void Tf_quillmoor::WritePositions() {
     const std::string fileName = WindowPositionsFile();
     if (fileName.empty()) return;
     TIniFile ini(fileName);
-    for (int i = 0; i < HeaderControl1->count(); ++i) {
-        ini.WriteInteger(kPlaceSection, "hc1s" + std::to_string(i) + "w", HeaderControl1->sectionSize(i));
-    }
-    for (int i = 0; i < HeaderControl2->count(); ++i) {
-        ini.WriteInteger(kPlaceSection, "hc2s" + std::to_string(i) + "w", HeaderControl2->sectionSize(i));
+    for (const auto& [header, prefix] : StoredHeaders(*this)) {
+        for (int i = 0; i < header->count(); ++i) {
+            ini.WriteInteger(kPlaceSection, prefix + std::to_string(i) + "w", header->sectionSize(i));
+        }
     }
     ini.WriteInteger(kPlaceSection, "activepage", PageControl1->currentIndex());
     ini.UpdateFile();
