@@ -99,6 +99,13 @@ bool LoadLocked(const std::vector<std::string>& lines) {
            ReadDate(lines, "lastsaved", s.lastsaved);
 }
 
+// One field, read under the lock.
+template <typename T>
+T ReadField(T TStatisticsValues::*field) {
+    std::lock_guard guard(Statistics.lock);
+    return Statistics.*field;
+}
+
 }  // namespace
 
 void SetStatisticsClock(std::function<TDateTime()> now) {
@@ -195,35 +202,17 @@ void AddBytesWritten(int64_t count) {
     Statistics.byteswritten += count;
 }
 
-int64_t GetConnectionsSinceStart() {
-    std::lock_guard guard(Statistics.lock);
-    return Statistics.connectionssincestart;
-}
+int64_t GetConnectionsSinceStart() { return ReadField(&TStatisticsValues::connectionssincestart); }
 
-int64_t GetBytesWrittenSinceStart() {
-    std::lock_guard guard(Statistics.lock);
-    return Statistics.byteswrittensincestart;
-}
+int64_t GetBytesWrittenSinceStart() { return ReadField(&TStatisticsValues::byteswrittensincestart); }
 
-int64_t GetBytesWrittenTotal() {
-    std::lock_guard guard(Statistics.lock);
-    return Statistics.byteswritten;
-}
+int64_t GetBytesWrittenTotal() { return ReadField(&TStatisticsValues::byteswritten); }
 
-int64_t GetBytesReadSinceStart() {
-    std::lock_guard guard(Statistics.lock);
-    return Statistics.bytesreadsincestart;
-}
+int64_t GetBytesReadSinceStart() { return ReadField(&TStatisticsValues::bytesreadsincestart); }
 
-int64_t GetBytesReadTotal() {
-    std::lock_guard guard(Statistics.lock);
-    return Statistics.bytesread;
-}
+int64_t GetBytesReadTotal() { return ReadField(&TStatisticsValues::bytesread); }
 
-TDateTime GetLastSaved() {
-    std::lock_guard guard(Statistics.lock);
-    return Statistics.lastsaved;
-}
+TDateTime GetLastSaved() { return ReadField(&TStatisticsValues::lastsaved); }
 
 double OnlinePercentage() {
     std::lock_guard guard(Statistics.lock);
