@@ -74,13 +74,24 @@ int64_t tcustomfilestream::Read(void* buffer, int64_t count) {
         if (got == 0) break;
         n += got;
     }
+    FinishRead(n, t0);
+    return n;
+}
+
+int64_t tcustomfilestream::ReadInto(TFileSink& sink, int64_t count) {
+    const uint32_t t0 = fClock.Tick();
+    const int64_t n = count > 0 ? sink.MoveFromFile(fHandle, fPosition, count) : 0;
+    FinishRead(n, t0);
+    return n;
+}
+
+void tcustomfilestream::FinishRead(int64_t n, uint32_t t0) {
     if (n > 0) fPosition += n;
     fbytesread += n;
     if (fbytespersecond > 0 && fbytesread > 0) {
         Pace(n, t0, "Exception on calculating wait time for file stream rate limiter (read).");
     }
     Publish();
-    return n;
 }
 
 int64_t tcustomfilestream::Write(const void* buffer, int64_t count) {
@@ -110,7 +121,10 @@ void tcustomfilestream::Pace(int64_t n, uint32_t t0, const char* failureTrace) {
         // The call's own time, read modulo 2^32 as signed, so a wrap of the
         // counter between the two readings still gives a small positive figure.
         const auto spent = static_cast<int32_t>(fClock.Tick() - t0);
-        const int64_t wait = (n * 1000) / fbytespersecond - spent;
+        // Rounded up: a truncated share would let every call run a fraction
+        // of a millisecond short, and the rate would creep above the limit.
+        const int64_t share = n > 0 ? (n * 1000 + fbytespersecond - 1) / fbytespersecond : 0;
+        const int64_t wait = share - spent;
         if (wait > 0) fClock.Sleep(static_cast<uint32_t>(wait > UINT32_MAX ? UINT32_MAX : wait), fStop);
     } catch (...) {
         DebugTrace(failureTrace);

@@ -27,7 +27,8 @@ constexpr uint32_t kDefaultFileRights = 0666;
 // up to date from its first read or write until it is destroyed.
 //
 // Pacing is per call: a call that moved n bytes lasts at least
-// n * 1000 / limit ms (read plus sleep); nothing carries over between calls,
+// n * 1000 / limit ms (read plus sleep, the sleep rounded up to whole ms so
+// that the rate never exceeds the limit); nothing carries over between calls,
 // so the caller's chunk size is the pacing granularity. Offsets are 64-bit.
 // One thread uses a stream at a time; the clock must outlive the stream.
 class tcustomfilestream final : public TStream {
@@ -48,6 +49,10 @@ class tcustomfilestream final : public TStream {
 
     // Bytes read (0 at the end, -1 on a read error), after any pacing sleep.
     int64_t Read(void* buffer, int64_t count) override;
+    // Read without the copy: sink moves the bytes straight from the file
+    // (the time it takes counts as the call's own), then the call is paced,
+    // counted and listed exactly like a Read of what sink moved.
+    int64_t ReadInto(TFileSink& sink, int64_t count) override;
     // Bytes written (-1 on a write error), after any pacing sleep.
     int64_t Write(const void* buffer, int64_t count);
 
@@ -70,6 +75,8 @@ class tcustomfilestream final : public TStream {
     // Sleeps what is left of n bytes' share of the limit after the call's own
     // time since t0.
     void Pace(int64_t n, uint32_t t0, const char* failureTrace);
+    // Counts, paces and lists a read of n bytes that began at t0.
+    void FinishRead(int64_t n, uint32_t t0);
     void Publish();
 
     int fHandle;

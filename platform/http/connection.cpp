@@ -11,7 +11,9 @@
 #include <limits>
 #include <poll.h>
 #include <strings.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/http/file_stream.h"
@@ -34,6 +36,10 @@ constexpr size_t kBodyPieceBytes = 64 * 1024;
 // What DrainInput reads and drops at most, and for how long.
 constexpr int64_t kDrainBytes = 4 * 1024 * 1024;
 constexpr int64_t kDrainMs = 2000;
+// The most one sendfile call is asked to move, and the buffer of the copying
+// fallback.
+constexpr int64_t kSendfileBytes = 1 << 30;
+constexpr int64_t kCopyBytes = 64 * 1024;
 
 std::string Trim(const std::string& text) {
   size_t first = text.find_first_not_of(" \t");
@@ -164,13 +170,61 @@ bool THttpConnection::SendAll(const char* data, size_t size) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (!WaitWritable()) return false;
+  }
+  return true;
+}
+
+bool THttpConnection::WaitWritable() {
+  for (;;) {
     pollfd waits[2] = {{fFd, POLLOUT, 0}, {fCore.StopFd(), POLLIN, 0}};
     int ready = ::poll(waits, 2, static_cast<int>(std::min<int64_t>(fCore.Config().StallTimeoutMs, 1 << 30)));
     if (ready < 0 && errno == EINTR) continue;
     // A client that stops reading for the stall time-out, a stop, or an error.
-    if (ready <= 0 || waits[1].revents != 0) return false;
+    return ready > 0 && waits[1].revents == 0;
   }
-  return true;
+}
+
+int64_t THttpConnection::MoveFromFile(int fd, int64_t offset, int64_t count) {
+  if (fCopyFiles) return CopyFromFile(fd, offset, count);
+  int64_t moved = 0;
+  while (moved < count) {
+    off_t at = static_cast<off_t>(offset + moved);
+    ssize_t n = ::sendfile(fFd, fd, &at, static_cast<size_t>(std::min<int64_t>(count - moved, kSendfileBytes)));
+    if (n > 0) {
+      moved += n;
+      continue;
+    }
+    if (n == 0) break;  // the file ended before count
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (WaitWritable()) continue;
+    } else if (errno == EINVAL || errno == ENOSYS) {
+      // A file system without sendfile support: copy from now on.
+      fCopyFiles = true;
+      return moved + CopyFromFile(fd, offset + moved, count - moved);
+    }
+    fSinkFailed = true;
+    break;
+  }
+  return moved;
+}
+
+int64_t THttpConnection::CopyFromFile(int fd, int64_t offset, int64_t count) {
+  if (fCopyBuffer.empty()) fCopyBuffer.resize(kCopyBytes);
+  int64_t moved = 0;
+  while (moved < count) {
+    ssize_t n = ::pread(fd, fCopyBuffer.data(),
+                        static_cast<size_t>(std::min<int64_t>(count - moved, kCopyBytes)), offset + moved);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (!SendAll(fCopyBuffer.data(), static_cast<size_t>(n))) {
+      fSinkFailed = true;
+      break;
+    }
+    moved += n;
+  }
+  return moved;
 }
 
 bool THttpConnection::ReadRequest(THttpRequest& request, int& status) {
@@ -402,17 +456,33 @@ bool THttpConnection::WriteResponse(THttpResponse& response) {
 
   if (!SendAll(head.data(), head.size())) return false;
   if (!sendBody) return true;
-  stream->SetStopFlag(&fCore.StopFlag());
+  return SendStream(*stream, length, response);
+}
+
+bool THttpConnection::SendStream(TStream& stream, int64_t length, THttpResponse& response) {
+  stream.SetStopFlag(&fCore.StopFlag());
   const int64_t chunk = std::max<int64_t>(1, fCore.Config().StreamChunkBytes);
-  std::vector<char> buffer(static_cast<size_t>(chunk));
+  // Each chunk is one call of the stream's, so that pacing and its transfer
+  // entry advance per chunk on either path.
+  bool direct = true;
+  std::vector<char> buffer;
   int64_t left = length;
   while (left != 0) {
     if (fCore.Stopping()) return false;
     int64_t want = left < 0 ? chunk : std::min(chunk, left);
-    int64_t n = stream->Read(buffer.data(), want);
+    int64_t n = TStream::kNoFileSource;
+    if (direct) {
+      n = stream.ReadInto(*this, want);
+      if (fSinkFailed) return false;
+      direct = n != TStream::kNoFileSource;
+    }
+    if (!direct) {
+      if (buffer.empty()) buffer.resize(static_cast<size_t>(chunk));
+      n = stream.Read(buffer.data(), want);
+      if (n > 0 && !SendAll(buffer.data(), static_cast<size_t>(std::min(n, want)))) return false;
+    }
     if (n <= 0) break;
     n = std::min(n, want);
-    if (!SendAll(buffer.data(), static_cast<size_t>(n))) return false;
     response.fBodyBytes += n;
     if (left > 0) left -= n;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/http/request.h"
 #include "platform/http/response.h"
@@ -13,7 +14,7 @@ class THttpServerCore;
 // One accepted connection: reads one request under the time limits, settles
 // its session, runs the command event and writes the answer. Lives on the
 // connection's thread; the socket belongs to the core, which closes it.
-class THttpConnection {
+class THttpConnection final : private TFileSink {
  public:
   THttpConnection(THttpServerCore& core, int fd, std::string peer);
 
@@ -29,8 +30,18 @@ class THttpConnection {
   // Reads whatever arrives into fPending, waiting until deadline (monotonic
   // ms) at most.
   TWait ReadMore(int64_t deadline);
-  // Waits until the socket can take more bytes.
+  // Sends all of data; false when the client went away, stalled for the
+  // stall time-out, or the server is stopping.
   bool SendAll(const char* data, size_t size);
+  // Waits until the socket can take more bytes; false as SendAll.
+  bool WaitWritable();
+  // The body of a streamed answer: up to length bytes (-1: to the stream's
+  // end), through the stream's file when it has one.
+  bool SendStream(TStream& stream, int64_t length, THttpResponse& response);
+  // TFileSink: sendfile(2) to the socket; a failure sets fSinkFailed.
+  int64_t MoveFromFile(int fd, int64_t offset, int64_t count) override;
+  // MoveFromFile for files that sendfile refuses: read and send.
+  int64_t CopyFromFile(int fd, int64_t offset, int64_t count);
   // Reads and checks the request; on refusal sets status (0: just close).
   bool ReadRequest(THttpRequest& request, int& status);
   void SettleSession(THttpRequest& request);
@@ -52,6 +63,11 @@ class THttpConnection {
   // Set once any answer has begun to go out.
   bool fAnswerStarted = false;
   std::string fSetCookie;
+  // Set when MoveFromFile could not deliver to the client.
+  bool fSinkFailed = false;
+  // Set once sendfile has refused a file; later moves copy.
+  bool fCopyFiles = false;
+  std::vector<char> fCopyBuffer;
 };
 
 }  // namespace qm

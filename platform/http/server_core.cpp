@@ -7,6 +7,8 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sodium.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -209,6 +211,13 @@ void THttpServerCore::Refuse(int fd) noexcept {
 }
 
 void THttpServerCore::RunConnection(int fd, const std::string& peer) noexcept {
+  // sendfile(2) has no MSG_NOSIGNAL: a client that left must fail the call,
+  // not raise SIGPIPE for the whole process. A SIGPIPE blocked here stays
+  // pending on this thread only and goes with it.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   try {
     if (fEvents.OnConnect) fEvents.OnConnect(peer);
     THttpConnection connection(*this, fd, peer);

@@ -5,6 +5,20 @@
 
 namespace qm {
 
+// Where a file-backed stream's bytes go when they need not pass through the
+// process's memory (the HTTP layer: sendfile(2) straight to the socket).
+class TFileSink {
+ public:
+  // Moves up to count bytes of the open file fd, starting at offset, to the
+  // destination, without touching fd's own file position. Returns the bytes
+  // moved: fewer than count when the file ends first or the destination
+  // failed (a client gone, a stall, a stop); the sink's owner tells which.
+  virtual int64_t MoveFromFile(int fd, int64_t offset, int64_t count) = 0;
+
+ protected:
+  ~TFileSink() = default;
+};
+
 // Where a Seek offset counts from.
 enum class TSeekOrigin { Beginning, Current, End };
 
@@ -38,6 +52,16 @@ class TStream {
   // wait for a slow download. The flag stays valid while the stream is an
   // answer's content.
   virtual void SetStopFlag(const std::atomic<bool>* stop) { (void)stop; }
+
+  // ReadInto's answer for a stream without a file behind it.
+  static constexpr int64_t kNoFileSource = -2;
+
+  // The zero-copy form of Read for a stream backed by an open file: hands up
+  // to count bytes from the position to sink instead of copying them into a
+  // buffer, and otherwise behaves exactly as Read(count) would (the same
+  // result, position, pacing and bookkeeping). Streams without a file answer
+  // kNoFileSource without doing anything; the caller then uses Read.
+  virtual int64_t ReadInto(TFileSink& /*sink*/, int64_t /*count*/) { return kNoFileSource; }
 };
 
 }  // namespace qm

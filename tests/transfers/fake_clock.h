@@ -25,6 +25,9 @@ class TFakeClock final : public TClock {
         return true;
     }
 
+    // Time that passes outside the clock's own calls (work done elsewhere).
+    void Advance(uint32_t ms) { fNow += ms; }
+
     const std::vector<uint32_t>& Sleeps() const { return fSleeps; }
 
   private:

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/transfers/fake_clock.h"
 #include "transfers/transfer_list.h"
@@ -61,7 +64,8 @@ TEST_F(FileStreamTest, PacesEachReadByItself) {
         uint32_t step;  // ms every clock reading takes
         std::vector<uint32_t> sleeps;
     } rows[] = {
-        {"one chunk at 10,000 B/s", 10000, 32768, 32768, 0, {3276}},
+        {"one chunk at 10,000 B/s, its share rounded up", 10000, 32768, 32768, 0, {3277}},
+        {"64 KiB pieces at 200,000 B/s", 200000, 3 * 65536, 65536, 0, {328, 328, 328}},
         {"no limit", 0, 32768, 4096, 0, {}},
         {"negative limit", -5, 32768, 4096, 0, {}},
         {"last short chunk, no sleep at the end", 1000, 250, 100, 0, {100, 100, 50}},
@@ -85,6 +89,78 @@ TEST_F(FileStreamTest, PacesEachReadByItself) {
         EXPECT_EQ(entries[0].filename, path);
         EXPECT_EQ(entries[0].pos, static_cast<int64_t>(row.fileSize));
         EXPECT_EQ(entries[0].size, static_cast<int64_t>(row.fileSize));
+        stream.reset();
+        EXPECT_TRUE(TransferList.Entries().empty());
+    }
+}
+
+// Moves bytes by reading the file itself, as sendfile would, up to a budget
+// (a client that leaves); notes each call and what the transfer list showed.
+class TRecordingSink final : public TFileSink {
+  public:
+    TRecordingSink(TFakeClock& clock, uint32_t msPerCall, int64_t budget)
+        : fClock(clock), fMsPerCall(msPerCall), fBudget(budget) {}
+
+    int64_t MoveFromFile(int fd, int64_t offset, int64_t count) override {
+        fOffsets.push_back(offset);
+        const std::vector<Tcustomtransferdata> entries = TransferList.Entries();
+        fListed.push_back(entries.empty() ? -1 : entries[0].pos);
+        std::string piece(static_cast<size_t>(std::min(count, fBudget)), '\0');
+        const ssize_t n = ::pread(fd, piece.data(), piece.size(), offset);
+        if (n < 0) return 0;
+        fMoved.append(piece, 0, static_cast<size_t>(n));
+        fBudget -= n;
+        fClock.Advance(fMsPerCall);
+        return n;
+    }
+
+    TFakeClock& fClock;
+    uint32_t fMsPerCall;
+    int64_t fBudget;
+    std::string fMoved;
+    std::vector<int64_t> fOffsets;
+    std::vector<int64_t> fListed;  // the entry's pos at each call; -1 before it is listed
+};
+
+TEST_F(FileStreamTest, ReadIntoIsPacedCountedAndListedPerChunkLikeRead) {
+    const std::string path = fFolder + "/direct.bin";
+    std::string content;
+    for (int i = 0; i < 250; ++i) content += static_cast<char>('a' + i % 26);
+    std::ofstream(path, std::ios::binary) << content;
+
+    struct Row {
+        const char* name;
+        uint32_t msPerCall;  // the sink's own time counts as the call's
+        int64_t budget;      // bytes the client takes before it leaves
+        std::vector<uint32_t> sleeps;
+        std::vector<int64_t> results;
+    } rows[] = {
+        {"whole file", 0, 1000, {100, 100, 50}, {100, 100, 50, 0}},
+        {"slow sink", 30, 1000, {70, 70, 20}, {100, 100, 50, 0}},
+        {"client leaves after 150 bytes", 0, 150, {100, 50}, {100, 50, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TFakeClock clock;
+        auto stream = tcustomfilestream::Create("ann", path, kFileOpenRead, 0, 1000, clock);
+        ASSERT_NE(stream, nullptr);
+        TRecordingSink sink(clock, row.msPerCall, row.budget);
+        std::vector<int64_t> results;
+        for (size_t i = 0; i < row.results.size(); ++i) results.push_back(stream->ReadInto(sink, 100));
+        EXPECT_EQ(results, row.results);
+        EXPECT_EQ(clock.Sleeps(), row.sleeps);
+
+        const int64_t moved = std::min<int64_t>(row.budget, 250);
+        EXPECT_EQ(sink.fMoved, content.substr(0, static_cast<size_t>(moved)));
+        EXPECT_EQ(stream->Position(), moved);
+        EXPECT_EQ(stream->BytesRead(), moved);
+        // Each call starts where the last one ended, and the list follows
+        // chunk by chunk: listed from the first call on.
+        ASSERT_GE(sink.fOffsets.size(), 2u);
+        EXPECT_EQ(sink.fOffsets[1], 100);
+        EXPECT_EQ(sink.fListed[0], -1);
+        EXPECT_EQ(sink.fListed[1], 100);
+        EXPECT_EQ(TransferList.Entries().at(0).pos, moved);
         stream.reset();
         EXPECT_TRUE(TransferList.Entries().empty());
     }

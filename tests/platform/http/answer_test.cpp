@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
+#include "platform/http/file_stream.h"
 #include "platform/http/http_date.h"
 #include "platform/http/memory_stream.h"
 #include "raw_client.h"
@@ -46,7 +49,110 @@ class TProbeStream : public TStream {
   int64_t fPosition = 0;
 };
 
+// How a TFileBackedStream was pulled; it outlives the stream.
+struct TPullRecord {
+  std::atomic<bool> freed{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> moves{0};
+  std::vector<int64_t> counts;  // asked of each ReadInto, on the connection's thread
+  // When set, the second ReadInto waits for the server's stop and for Stop to
+  // shut the socket down, and notes what the sink moved then.
+  bool moveAfterStop = false;
+  std::atomic<int64_t> movedAfterStop{-1};
+};
+
+// A stream over a temporary file that offers the file to the layer.
+class TFileBackedStream : public TStream {
+ public:
+  TFileBackedStream(const std::string& content, int64_t sparseSize, TPullRecord& record)
+      : fFile(TFileStream::CreateTemporary()), fRecord(record) {
+    if (!fFile) return;
+    fFile->Write(content.data(), static_cast<int64_t>(content.size()));
+    if (sparseSize > 0 && ::ftruncate(fFile->Handle(), sparseSize) != 0) fFile.reset();
+    if (fFile) fFile->Seek(0, TSeekOrigin::Beginning);
+  }
+  ~TFileBackedStream() override { fRecord.freed = true; }
+  bool Ok() const { return fFile != nullptr; }
+  int64_t Read(void* buffer, int64_t count) override {
+    ++fRecord.reads;
+    return fFile->Read(buffer, count);
+  }
+  int64_t ReadInto(TFileSink& sink, int64_t count) override {
+    fRecord.counts.push_back(count);
+    ++fRecord.moves;
+    const bool afterStop = fRecord.moveAfterStop && fRecord.counts.size() == 2 && fStop != nullptr;
+    if (afterStop) {
+      for (int i = 0; i < 500 && !fStop->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    int64_t n = sink.MoveFromFile(fFile->Handle(), fFile->Position(), count);
+    if (afterStop) fRecord.movedAfterStop = n;
+    fFile->Seek(n, TSeekOrigin::Current);
+    return n;
+  }
+  void SetStopFlag(const std::atomic<bool>* stop) override { fStop = stop; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override { return fFile->Seek(offset, origin); }
+  int64_t Position() const override { return fFile->Position(); }
+  int64_t Size() const override { return fFile->Size(); }
+
+ private:
+  std::unique_ptr<TFileStream> fFile;
+  TPullRecord& fRecord;
+  const std::atomic<bool>* fStop = nullptr;
+};
+
 class AnswerTest : public THttpServerTest {};
+
+TEST_F(AnswerTest, FileBackedStreamGoesOutThroughItsFileChunkByChunk) {
+  fConfig.StreamChunkBytes = 64 * 1024;
+  std::string content;
+  for (int i = 0; i < 300000; ++i) content += static_cast<char>('a' + i % 23);
+  TPullRecord record;
+  fHandler = [&](THttpRequest&, THttpResponse& response) {
+    auto stream = std::make_unique<TFileBackedStream>(content, 0, record);
+    ASSERT_TRUE(stream->Ok());
+    stream->Seek(1000, TSeekOrigin::Beginning);  // from the position on
+    response.ContentStream = std::move(stream);
+    EXPECT_TRUE(response.WriteContent());
+    EXPECT_EQ(response.ContentBytesWritten(), 299000);
+  };
+  StartServer();
+  TRawAnswer answer = Exchange(Port(), "GET /file HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(answer.Header("content-length"), "299000");
+  EXPECT_TRUE(answer.Body == content.substr(1000)) << "body of " << answer.Body.size() << " bytes differs";
+  // One call per chunk, none through a buffer.
+  EXPECT_TRUE(record.freed.load());
+  EXPECT_EQ(record.counts, (std::vector<int64_t>{65536, 65536, 65536, 65536, 36856}));
+  EXPECT_EQ(record.reads.load(), 0);
+}
+
+TEST_F(AnswerTest, FileBackedStreamIsFreedWhenClientLeavesOrStalls) {
+  fConfig.StallTimeoutMs = 300;
+  for (bool leaves : {true, false}) {
+    SCOPED_TRACE(leaves ? "client leaves" : "client stalls");
+    TPullRecord record;
+    std::atomic<bool> writeResult{true};
+    fHandler = [&](THttpRequest&, THttpResponse& response) {
+      // Far more than the socket buffers hold; sparse, so it takes no disk.
+      auto stream = std::make_unique<TFileBackedStream>("start", int64_t{256} << 20, record);
+      ASSERT_TRUE(stream->Ok());
+      response.ContentStream = std::move(stream);
+      writeResult = response.WriteContent();
+    };
+    StartServer();
+    {
+      TRawClient client(Port());
+      ASSERT_TRUE(client.Send("GET /big HTTP/1.1\r\nHost: x\r\n\r\n"));
+      EXPECT_FALSE(client.ReadSome(4096).empty());
+      if (leaves) client.Close();
+      ASSERT_TRUE(WaitFor([&] { return record.freed.load(); }, 10000));
+    }
+    EXPECT_FALSE(writeResult.load());
+    EXPECT_EQ(record.reads.load(), 0);
+    EXPECT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 0; }));
+    fServer.Stop();
+  }
+}
 
 TEST_F(AnswerTest, ContentStreamGoesOutWithItsLength) {
   fHandler = [](THttpRequest&, THttpResponse& response) {
@@ -130,6 +236,24 @@ TEST_F(AnswerTest, ContentStreamIsFreedWhenClientLeaves) {
   ASSERT_TRUE(WaitFor([&] { return freed.load(); }, 10000));
   EXPECT_FALSE(writeResult.load());
   EXPECT_TRUE(WaitFor([&] { return fServer.ConnectionCount() == 0; }));
+}
+
+TEST_F(AnswerTest, StopDuringAFileBackedAnswerRaisesNoSignal) {
+  // sendfile on the socket that Stop has shut down fails with EPIPE, which
+  // would raise SIGPIPE and end this process if the layer let it.
+  TPullRecord record;
+  record.moveAfterStop = true;
+  fConfig.StreamChunkBytes = 4096;
+  fHandler = [&](THttpRequest&, THttpResponse& response) {
+    response.ContentStream = std::make_unique<TFileBackedStream>(std::string(100000, 'x'), 0, record);
+  };
+  StartServer();
+  TRawClient client(Port());
+  ASSERT_TRUE(client.Send("GET /stopping HTTP/1.1\r\nHost: x\r\n\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return record.moves.load() == 2; }));
+  fServer.Stop();
+  EXPECT_TRUE(record.freed.load());
+  EXPECT_EQ(record.movedAfterStop.load(), 0);
 }
 
 TEST_F(AnswerTest, StopCutsPacedDownload) {
