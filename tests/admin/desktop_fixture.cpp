@@ -81,15 +81,9 @@ void AddTestAccount(const std::string& user, const std::string& password, const 
 }
 
 void TDesktopTest::SetUp() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/qm-admin-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fRoot = pattern;
-    fData = fRoot + "/data";
-    fConfig = fRoot + "/config";
+    ASSERT_FALSE(fRoot.empty());
     std::filesystem::create_directories(fData);
     std::filesystem::create_directories(fRoot + "/program");
-    setenv("XDG_CONFIG_HOME", fConfig.c_str(), 1);
     // No connection to an update server from a test.
     std::ofstream(DataFile("Settings.List")) << "[settings]\ndisableupdatecheck=1\n";
     SetScriptedDialogs(true);
@@ -98,9 +92,6 @@ void TDesktopTest::SetUp() {
 void TDesktopTest::TearDown() {
     Close();
     SetScriptedDialogs(false);
-    unsetenv("XDG_CONFIG_HOME");
-    std::error_code ec;
-    if (!fRoot.empty()) std::filesystem::remove_all(fRoot, ec);
 }
 
 void TDesktopTest::Open(int port) {

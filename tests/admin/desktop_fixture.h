@@ -9,6 +9,7 @@
 #include "admin/desktop_program.h"
 #include "admin/dialog_service.h"
 #include "server/server_lifecycle.h"
+#include "tests/support/temp_folder.h"
 
 namespace qm::test {
 
@@ -42,9 +43,11 @@ class TDesktopTest : public ::testing::Test {
     // The folder's file name with the data folder in front.
     std::string DataFile(const std::string& name) const { return fData + "/" + name; }
 
-    std::string fRoot;    // removed with everything in it
-    std::string fData;    // the data folder
-    std::string fConfig;  // XDG_CONFIG_HOME
+    TTempFolder fTemp;  // removed with everything in it, after the windows
+    const std::string fRoot = fTemp.Path();
+    const std::string fData = fRoot + "/data";      // the data folder
+    const std::string fConfig = fRoot + "/config";  // XDG_CONFIG_HOME
+    TScopedEnv fConfigEnv{"XDG_CONFIG_HOME", fConfig};
     TServerLifecycle fLifecycle;
     TDesktopWindows fWindows;
 };

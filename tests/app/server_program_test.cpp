@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 extern char** environ;
 
 namespace qm {
@@ -141,14 +143,9 @@ int StartedPort(const std::string& out) {
 
 class TServerProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/qm-prog-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Root = pattern + "/";
-    }
-    void TearDown() override { std::filesystem::remove_all(Root); }
-    std::string Root;
+    void SetUp() override { ASSERT_FALSE(fTemp.Path().empty()); }
+    test::TTempFolder fTemp;
+    const std::string Root = fTemp.Path() + "/";
 };
 
 TEST_F(TServerProgramTest, ServesLogsLocksAndSavesOnSigterm) {

@@ -10,6 +10,7 @@
 #include "accounts/accounts_file.h"
 #include "app/server_program.h"
 #include "server/data_folder_lock.h"
+#include "tests/support/temp_folder.h"
 
 namespace qm {
 namespace {
@@ -17,15 +18,12 @@ namespace {
 class TUserCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/qm-app-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Root = pattern + "/";
+        ASSERT_FALSE(fTemp.Path().empty());
+        Root = fTemp.Path() + "/";
         Data = Root + "data";
         Share = Root + "share";
         std::filesystem::create_directories(Share);
     }
-    void TearDown() override { std::filesystem::remove_all(Root); }
 
     // Runs the program with --data-dir Data and the given arguments.
     int Run(std::vector<std::string> args, const std::string& input = "") {
@@ -47,6 +45,7 @@ protected:
         return found;
     }
 
+    test::TTempFolder fTemp;
     std::string Root, Data, Share, Out, Err;
 };
 

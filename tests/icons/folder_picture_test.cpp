@@ -9,6 +9,7 @@
 #include "icons/drawn_icons.h"
 #include "icons/icon_cache_folder.h"
 #include "platform/bitmap/bmp_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace qm {
 namespace {
@@ -28,14 +29,9 @@ TEST(FolderPicture, ShippedFileIsTheDrawnFolder) {
 
 class IconCacheFolderTest : public testing::Test {
   protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/cacheXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(fRoot); }
-    std::string fRoot;
+    void SetUp() override { ASSERT_FALSE(fRoot.empty()); }
+    test::TTempFolder fTemp;
+    const std::string fRoot = fTemp.Path();
 };
 
 TEST_F(IconCacheFolderTest, EnsureWritesOnlyAMissingPicture) {

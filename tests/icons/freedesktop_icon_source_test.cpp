@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "icons/drawn_icons.h"
 #include "icons/mime_database.h"
+#include "tests/support/temp_folder.h"
 
 namespace qm {
 namespace {
@@ -21,34 +21,27 @@ constexpr TRgb kBackground{0, 0, 200};
 class FreedesktopIconSourceTest : public testing::Test {
   protected:
     void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/iconsXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern;
+        ASSERT_FALSE(fRoot.empty());
         std::filesystem::create_directories(fRoot + "/data/mime");
         std::filesystem::create_directories(Theme());
         std::filesystem::create_directories(fRoot + "/files");
-        WriteText(fRoot + "/data/mime/globs2",
-                  "# generated\n"
-                  "50:text/plain:*.txt\n"
-                  "50:application/gzip:*.gz\n"
-                  "50:application/x-compressed-tar:*.tar.gz\n"
-                  "50:text/x-csrc:*.c\n"
-                  "50:text/x-c++src:*.C:cs\n"
-                  "50:text/x-makefile:makefile\n"
-                  "10:text/x-readme:readme*\n"
-                  "60:audio/x-thing:*.thing\n"
-                  "40:text/plain:*.thing\n"
-                  "50:video/x-odd:*.odd\n");
-        WriteText(fRoot + "/data/mime/generic-icons", "audio/x-thing:audio-x-generic\n");
-        WriteText(fRoot + "/data/mime/icons", "text/x-readme:text-x-readme-own\n");
+        test::WriteBytes(fRoot + "/data/mime/globs2",
+                         "# generated\n"
+                         "50:text/plain:*.txt\n"
+                         "50:application/gzip:*.gz\n"
+                         "50:application/x-compressed-tar:*.tar.gz\n"
+                         "50:text/x-csrc:*.c\n"
+                         "50:text/x-c++src:*.C:cs\n"
+                         "50:text/x-makefile:makefile\n"
+                         "10:text/x-readme:readme*\n"
+                         "60:audio/x-thing:*.thing\n"
+                         "40:text/plain:*.thing\n"
+                         "50:video/x-odd:*.odd\n");
+        test::WriteBytes(fRoot + "/data/mime/generic-icons", "audio/x-thing:audio-x-generic\n");
+        test::WriteBytes(fRoot + "/data/mime/icons", "text/x-readme:text-x-readme-own\n");
     }
 
-    void TearDown() override { std::filesystem::remove_all(fRoot); }
-
     std::string Theme() const { return fRoot + "/data/icons/Adwaita/16x16/mimetypes"; }
-
-    static void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
     // A size x size RGBA picture: opaque red, except a fully transparent pixel
     // at (1,0) and a half transparent white one at (2,0).
@@ -72,11 +65,12 @@ class FreedesktopIconSourceTest : public testing::Test {
 
     std::string File(const std::string& name) {
         const std::string path = fRoot + "/files/" + name;
-        WriteText(path, "content");
+        test::WriteBytes(path, "content");
         return path;
     }
 
-    std::string fRoot;
+    test::TTempFolder fTemp;
+    const std::string fRoot = fTemp.Path();
 };
 
 TEST_F(FreedesktopIconSourceTest, TypeFromGlobs) {
@@ -128,7 +122,7 @@ TEST_F(FreedesktopIconSourceTest, GenericIconAndLargerPictures) {
 }
 
 TEST_F(FreedesktopIconSourceTest, DrawnPictureWhenTheThemeHasNone) {
-    WriteText(Theme() + "/video-x-generic.png", "not a picture");
+    test::WriteBytes(Theme() + "/video-x-generic.png", "not a picture");
     TFreedesktopIconSource source({fRoot + "/data"}, kBackground);
     for (const char* name : {"clip.odd", "plain.zzz", "notes.txt"}) {
         SCOPED_TRACE(name);

@@ -1,3 +1,5 @@
+#include "server/data_folder_lock.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,19 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "server/data_folder_lock.h"
+#include "tests/support/temp_folder.h"
 
 namespace qm {
 namespace {
 
-std::string TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/qm-lock-XXXXXX";
-    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
 TEST(DataFolderLock, OneHolderAtATime) {
-    const std::string folder = TempFolder();
+    const test::TTempFolder temp;
+    const std::string& folder = temp.Path();
     ASSERT_FALSE(folder.empty());
     std::string error;
     TDataFolderLock first;
