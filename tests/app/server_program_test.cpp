@@ -1,8 +1,6 @@
 // The built quillmoor-server end to end: serving, the log on standard
 // output, the data folder lock, a taken port and the signal shutdown.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/loopback.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -113,22 +112,17 @@ private:
 
 // The status line of a GET / to 127.0.0.1:port ("" when nothing came).
 std::string FetchStatusLine(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = test::ConnectToLoopback(port, 10);
+    if (fd < 0) return {};
     std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-        (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        pollfd wait{fd, POLLIN, 0};
-        char buffer[4096];
-        while (answer.find("\r\n") == std::string::npos && ::poll(&wait, 1, 10000) > 0) {
-            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            answer.append(buffer, static_cast<size_t>(n));
-        }
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    pollfd wait{fd, POLLIN, 0};
+    char buffer[4096];
+    while (answer.find("\r\n") == std::string::npos && ::poll(&wait, 1, 10000) > 0) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     return answer.substr(0, answer.find("\r\n"));
