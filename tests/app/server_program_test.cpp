@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -75,10 +76,17 @@ public:
     void Signal(int signal) { ::kill(fPid, signal); }
 
     // Waits for the exit (at most timeoutMs), collecting the rest of both
-    // outputs; -1 when it does not end in time.
+    // outputs up to their ends; -1 when it does not end in time.
     int Wait(int64_t timeoutMs = 30000) {
         const int64_t deadline = NowMs() + timeoutMs;
-        while (NowMs() < deadline && (ReadSome(fOut, Out, 100) || ReadSome(fErr, Err, 100))) {
+        // A slow start must not end the reading before the first line comes:
+        // only the end of both pipes does.
+        pollfd pipes[2] = {{fOut, POLLIN, 0}, {fErr, POLLIN, 0}};
+        while ((pipes[0].fd >= 0 || pipes[1].fd >= 0) && NowMs() < deadline) {
+            if (::poll(pipes, 2, 100) <= 0) continue;
+            for (pollfd& pipe : pipes) {
+                if (pipe.fd >= 0 && pipe.revents != 0 && !ReadOpen(pipe.fd, pipe.fd == fOut ? Out : Err)) pipe.fd = -1;
+            }
         }
         while (NowMs() < deadline) {
             int status = 0;
@@ -103,6 +111,14 @@ private:
         if (n <= 0) return false;
         into.append(buffer, static_cast<size_t>(n));
         return true;
+    }
+
+    // Appends what the pipe holds; false once it has ended.
+    static bool ReadOpen(int fd, std::string& into) {
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) into.append(buffer, static_cast<size_t>(n));
+        return n > 0 || (n < 0 && errno == EINTR);
     }
 
     pid_t fPid = -1;
