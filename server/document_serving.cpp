@@ -8,7 +8,6 @@
 #include "platform/bitmap/preview.h"
 #include "platform/http/status_text.h"
 #include "server/client_path.h"
-#include "server/file_presence.h"
 #include "server/request_helpers.h"
 #include "settings/file_filters.h"
 #include "settings/mime_table.h"
@@ -66,7 +65,7 @@ void ServeFile(TRequestContext& context, const std::string& diskPath, bool inIco
     THttpResponse& response = context.Response;
     // Gone since the caller looked, or not a plain file (a pipe in a shared
     // folder would hold the connection's thread forever).
-    if (!IsExistingFile(diskPath)) {
+    if (!IsRegularFile(diskPath)) {
         SendMessagePage(context, "File not found " + request.Document, 404);
         return;
     }
@@ -137,7 +136,7 @@ void ServePreview(TRequestContext& context, const std::string& virtualPath) {
     const std::string& document = context.Request.Document;
     const std::string diskPath = PreviewDiskPath(virtualPath);
     // The path comes from the address: confined before the disk is touched.
-    if (!IsInsideVirtualDirs(context.Account, diskPath) || !IsExistingFile(diskPath)) {
+    if (!IsInsideVirtualDirs(context.Account, diskPath) || !IsRegularFile(diskPath)) {
         SendMessagePage(context, "File not found " + document + ".");
         return;
     }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "server/client_path.h"
-#include "server/file_presence.h"
 #include "server/request_helpers.h"
 #include "util/file_operations.h"
 #include "util/file_system.h"
@@ -38,7 +37,7 @@ bool DeleteFileAction(TRequestContext& context) {
     // The path comes from the client: confined before any file-system call.
     if (!context.Account.allow_deletefile || !IsInsideVirtualDirs(context.Account, path))
         return Stop(context, "Not allowed to delete " + path + ".");
-    if (!IsExistingFile(path)) return Stop(context, "File not found " + path + ".");
+    if (!IsRegularFile(path)) return Stop(context, "File not found " + path + ".");
     if (!DeleteFiles(path, false, false, true)) return Stop(context, "Failed to delete " + path + ".");
     LogRequest(context, "File " + path + " deleted.");
     return true;

@@ -1,9 +1,8 @@
 #include "settings/settings.h"
 
-#include <sys/stat.h>
-
 #include "platform/ini/ini_file.h"
 #include "settings/mime_table.h"
+#include "util/file_system.h"
 #include "util/text_list.h"
 
 namespace qm {
@@ -31,11 +30,6 @@ void ReadField(const TIniFile& ini, const char* key, TSettingBoolean& field, TSe
 void WriteField(TIniFile& ini, const char* key, const TSettingText& field) { ini.WriteString(kSection, key, field); }
 void WriteField(TIniFile& ini, const char* key, TSettingInteger field) { ini.WriteInteger(kSection, key, field); }
 void WriteField(TIniFile& ini, const char* key, TSettingBoolean field) { ini.WriteBool(kSection, key, field); }
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 }  // namespace
 

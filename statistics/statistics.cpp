@@ -9,6 +9,7 @@
 #include "util/atomic_file.h"
 #include "util/date_time.h"
 #include "util/path_text.h"
+#include "util/text_list.h"
 #include "util/text_search.h"
 
 namespace qm {
@@ -44,19 +45,7 @@ void ResetLocked(bool includeOnline) {
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     std::string content;
     if (!ReadWholeFile(path, content)) return false;
-    lines.clear();
-    std::string line;
-    for (size_t i = 0; i < content.size(); ++i) {
-        const char c = content[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(line));
-            line.clear();
-            if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
+    lines = SplitLines(content);
     return true;
 }
 

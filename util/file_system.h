@@ -10,6 +10,11 @@ namespace qm {
 // True when path names a folder (symbolic links followed).
 bool IsFolder(const std::string& path);
 
+// True when path names an existing regular file (symbolic links followed): a folder, a device or
+// a socket does not count. False for an empty path and for one holding a NUL byte, which the
+// system would cut short and so take for another file.
+bool IsRegularFile(const std::string& path);
+
 // Paths have no length prefix on this system: returns path unchanged.
 std::string AddLongPathPrefix(const std::string& path);
 

@@ -1,11 +1,10 @@
 #include "util/list_file.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <thread>
 
 #include "util/atomic_file.h"
+#include "util/file_system.h"
 #include "util/unicode_text.h"
 
 namespace qm {
@@ -16,24 +15,6 @@ constexpr auto kLoadRetryPause = std::chrono::milliseconds(5);
 constexpr auto kSaveRetryPause = std::chrono::milliseconds(2);
 // Without a time-out, an unreadable file is given up after this many batches (about a second).
 constexpr int kMaxBatchesWithoutTimeout = 20;
-
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-TStringList SplitLines(std::string_view text) {
-    TStringList lines;
-    size_t from = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.emplace_back(text.substr(from, i - from));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        from = i + 1;
-    }
-    if (from < text.size()) lines.emplace_back(text.substr(from));
-    return lines;
-}
 
 bool TryLoad(const std::string& fileName, TStringList& list, TTextEncoding& encoding) {
     std::string bytes;

@@ -31,4 +31,17 @@ TStringList TextToList(std::string_view text) {
     return list;
 }
 
+TStringList SplitLines(std::string_view text) {
+    TStringList lines;
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        lines.emplace_back(text.substr(from, i - from));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        from = i + 1;
+    }
+    if (from < text.size()) lines.emplace_back(text.substr(from));
+    return lines;
+}
+
 }  // namespace qm

@@ -21,4 +21,7 @@ std::string ListToText(const TStringList& list);
 void TextToList(std::string_view text, TStringList& list);
 TStringList TextToList(std::string_view text);
 
+// The lines of text: each ends at CR LF, LF or CR, and a final line end adds no empty line.
+TStringList SplitLines(std::string_view text);
+
 }  // namespace qm

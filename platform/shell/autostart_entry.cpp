@@ -1,6 +1,5 @@
 #include "platform/shell/autostart_entry.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/shell/config_folder.h"
@@ -14,11 +13,6 @@ namespace {
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            !HasControlCharacter(name);
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string AutostartFolder() {

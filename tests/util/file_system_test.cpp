@@ -65,6 +65,21 @@ TEST(FileQueries, SizeAndDateOfFilesFoldersAndNothing) {
     EXPECT_FALSE(SetFileDate(folder / "missing", when));
 }
 
+TEST(IsRegularFile, OnlyExistingPlainFilesCount) {
+    test::TTempFolder folder;
+    test::WriteBytes(folder / "file", "x");
+    ASSERT_EQ(symlink((folder / "file").c_str(), (folder / "link").c_str()), 0);
+    ASSERT_EQ(symlink((folder / "missing").c_str(), (folder / "dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    EXPECT_TRUE(IsRegularFile(folder / "file"));
+    EXPECT_TRUE(IsRegularFile(folder / "link"));
+    for (const std::string& path : {folder.Path(), folder / "missing", folder / "dangling", folder / "fifo",
+                                    std::string(), folder / std::string("file\0.txt", 9)}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(IsRegularFile(path));
+    }
+}
+
 TEST(FileVersionOf, ReportsTheCompiledVersionOnlyForThisProgram) {
     uint16_t major = 99, minor = 99, release = 99, build = 99;
     ASSERT_TRUE(FileVersionOf("/proc/self/exe", major, minor, release, build));

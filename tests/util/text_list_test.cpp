@@ -35,5 +35,25 @@ TEST(ListToText, TerminatesEveryItemAndRoundTrips) {
     EXPECT_EQ(split, (TStringList{"a", "b"}));
 }
 
+TEST(SplitLines, EndsLinesAtCrLfLfOrCrWithoutATrailingEmptyLine) {
+    struct TRow {
+        const char* text;
+        TStringList expected;
+    };
+    const TRow rows[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a"}},
+        {"a\n\r", {"a", ""}},  // LF then CR: two line ends
+        {"\r\n\r\nx", {"", "", "x"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
+        EXPECT_EQ(SplitLines(row.text), row.expected);
+    }
+}
+
 }  // namespace
 }  // namespace qm
