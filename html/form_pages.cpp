@@ -1,21 +1,15 @@
 #include "html/form_pages.h"
 
-#include <sys/stat.h>
-
 #include "accounts/user_data.h"
 #include "html/html_escape.h"
 #include "html/logo_copy.h"
 #include "html/page_frame.h"
 #include "html/url_encode.h"
+#include "util/file_system.h"
 
 namespace qm {
 
 namespace {
-
-bool IsExistingFile(const std::string& path) {
-  struct stat info;
-  return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
 
 // Lines 1 to 12 shared by the upload and make-directory pages: the Back
 // button and the opening of the header bar.
@@ -64,7 +58,8 @@ std::string BuildLoginPage(const TPageLook& look) {
   out.reserve(4096);
   AppendPageHead(out, look, "Login", {});
   out.append("\r<center>\r  <br>\r");
-  if (IsExistingFile(look.LogoFile)) {
+  // A regular file only: reading a named pipe would hold the page forever.
+  if (IsRegularFile(look.LogoFile)) {
     const std::string extension = LogoExtension(look.LogoFile);
     // A failed copy still leaves the reference: the browser shows a missing picture.
     if (!look.Mainpath.empty()) CopyLogoOnce(look.LogoFile, look.Mainpath + "icon-cache/logo" + extension);
