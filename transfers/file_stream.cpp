@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "log/log_list.h"
@@ -12,6 +13,8 @@
 namespace qm {
 
 namespace {
+
+const char kReadPaceFailure[] = "Exception on calculating wait time for file stream rate limiter (read).";
 
 int OpenFlags(uint16_t mode) {
     // The create word fills the high byte; share bits may be or-ed into it like into any other mode.
@@ -74,24 +77,28 @@ int64_t tcustomfilestream::Read(void* buffer, int64_t count) {
         if (got == 0) break;
         n += got;
     }
-    FinishRead(n, t0);
+    if (n > 0) fPosition += n;
+    fbytesread += n;
+    if (fbytespersecond > 0 && fbytesread > 0) Pace(n, t0, kReadPaceFailure);
+    Publish();
     return n;
 }
 
 int64_t tcustomfilestream::ReadInto(TFileSink& sink, int64_t count) {
     const uint32_t t0 = fClock.Tick();
+    // The bytes leave inside this call, so the share is slept before they
+    // do: they then reach the client no sooner than a Read's bytes, which go
+    // out after Read has slept. Paced is what the file still holds of count.
+    if (fbytespersecond > 0 && count > 0) {
+        const int64_t size = Size();
+        const int64_t planned = size < 0 ? count : std::clamp<int64_t>(size - fPosition, 0, count);
+        if (planned > 0) Pace(planned, t0, kReadPaceFailure);
+    }
     const int64_t n = count > 0 ? sink.MoveFromFile(fHandle, fPosition, count) : 0;
-    FinishRead(n, t0);
-    return n;
-}
-
-void tcustomfilestream::FinishRead(int64_t n, uint32_t t0) {
     if (n > 0) fPosition += n;
     fbytesread += n;
-    if (fbytespersecond > 0 && fbytesread > 0) {
-        Pace(n, t0, "Exception on calculating wait time for file stream rate limiter (read).");
-    }
     Publish();
+    return n;
 }
 
 int64_t tcustomfilestream::Write(const void* buffer, int64_t count) {

@@ -49,9 +49,10 @@ class tcustomfilestream final : public TStream {
 
     // Bytes read (0 at the end, -1 on a read error), after any pacing sleep.
     int64_t Read(void* buffer, int64_t count) override;
-    // Read without the copy: sink moves the bytes straight from the file
-    // (the time it takes counts as the call's own), then the call is paced,
-    // counted and listed exactly like a Read of what sink moved.
+    // Read without the copy: sink moves the bytes straight from the file.
+    // Paced, counted and listed per call like Read, except that the pacing
+    // sleep comes first (for what the file holds of count): the bytes leave
+    // after it, as a Read's bytes are sent after Read has slept.
     int64_t ReadInto(TFileSink& sink, int64_t count) override;
     // Bytes written (-1 on a write error), after any pacing sleep.
     int64_t Write(const void* buffer, int64_t count);
@@ -75,8 +76,6 @@ class tcustomfilestream final : public TStream {
     // Sleeps what is left of n bytes' share of the limit after the call's own
     // time since t0.
     void Pace(int64_t n, uint32_t t0, const char* failureTrace);
-    // Counts, paces and lists a read of n bytes that began at t0.
-    void FinishRead(int64_t n, uint32_t t0);
     void Publish();
 
     int fHandle;

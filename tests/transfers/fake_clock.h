@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "transfers/clock.h"
@@ -20,6 +21,7 @@ class TFakeClock final : public TClock {
     }
 
     bool Sleep(uint32_t ms, const std::atomic<bool>* /*stop*/) override {
+        if (fOnSleep) fOnSleep();
         fSleeps.push_back(ms);
         fNow += ms;
         return true;
@@ -29,6 +31,9 @@ class TFakeClock final : public TClock {
     void Advance(uint32_t ms) { fNow += ms; }
 
     const std::vector<uint32_t>& Sleeps() const { return fSleeps; }
+
+    // Called as every sleep begins.
+    std::function<void()> fOnSleep;
 
   private:
     uint32_t fNow;

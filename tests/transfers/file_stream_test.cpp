@@ -120,6 +120,7 @@ class TRecordingSink final : public TFileSink {
     std::string fMoved;
     std::vector<int64_t> fOffsets;
     std::vector<int64_t> fListed;  // the entry's pos at each call; -1 before it is listed
+    std::vector<int64_t> fSleptBefore;  // bytes moved when each pacing sleep began
 };
 
 TEST_F(FileStreamTest, ReadIntoIsPacedCountedAndListedPerChunkLikeRead) {
@@ -130,14 +131,14 @@ TEST_F(FileStreamTest, ReadIntoIsPacedCountedAndListedPerChunkLikeRead) {
 
     struct Row {
         const char* name;
-        uint32_t msPerCall;  // the sink's own time counts as the call's
+        uint32_t msPerCall;  // sending, which is not the call's own time (as after a Read)
         int64_t budget;      // bytes the client takes before it leaves
         std::vector<uint32_t> sleeps;
         std::vector<int64_t> results;
     } rows[] = {
         {"whole file", 0, 1000, {100, 100, 50}, {100, 100, 50, 0}},
-        {"slow sink", 30, 1000, {70, 70, 20}, {100, 100, 50, 0}},
-        {"client leaves after 150 bytes", 0, 150, {100, 50}, {100, 50, 0}},
+        {"slow client", 30, 1000, {100, 100, 50}, {100, 100, 50, 0}},
+        {"client leaves after 150 bytes", 0, 150, {100, 100}, {100, 50}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -145,6 +146,7 @@ TEST_F(FileStreamTest, ReadIntoIsPacedCountedAndListedPerChunkLikeRead) {
         auto stream = tcustomfilestream::Create("ann", path, kFileOpenRead, 0, 1000, clock);
         ASSERT_NE(stream, nullptr);
         TRecordingSink sink(clock, row.msPerCall, row.budget);
+        clock.fOnSleep = [&] { sink.fSleptBefore.push_back(static_cast<int64_t>(sink.fMoved.size())); };
         std::vector<int64_t> results;
         for (size_t i = 0; i < row.results.size(); ++i) results.push_back(stream->ReadInto(sink, 100));
         EXPECT_EQ(results, row.results);
@@ -161,6 +163,10 @@ TEST_F(FileStreamTest, ReadIntoIsPacedCountedAndListedPerChunkLikeRead) {
         EXPECT_EQ(sink.fListed[0], -1);
         EXPECT_EQ(sink.fListed[1], 100);
         EXPECT_EQ(TransferList.Entries().at(0).pos, moved);
+        // Each chunk's sleep comes before its bytes leave, as with Read and send.
+        std::vector<int64_t> before;
+        for (size_t i = 0; i < row.sleeps.size(); ++i) before.push_back(static_cast<int64_t>(i) * 100);
+        EXPECT_EQ(sink.fSleptBefore, before);
         stream.reset();
         EXPECT_TRUE(TransferList.Entries().empty());
     }
