@@ -393,7 +393,17 @@ void THttpConnection::SettleSession(THttpRequest& request) {
 void THttpConnection::Dispatch(THttpRequest& request) {
   THttpResponse response;
   response.fConnection = this;
-  if (fCore.Events().OnCommand) fCore.Events().OnCommand(request, response);
+  {
+    TRunSlot slot(fCore.RunGate());
+    fRunSlot = &slot;
+    try {
+      if (fCore.Events().OnCommand) fCore.Events().OnCommand(request, response);
+    } catch (...) {
+      fRunSlot = nullptr;
+      throw;
+    }
+    fRunSlot = nullptr;
+  }
   if (!response.fWritten) WriteResponse(response);
   // The stream goes now, before the connection closes; on an exception the
   // answer's destructor frees it.
@@ -413,6 +423,9 @@ bool THttpConnection::WriteResponse(THttpResponse& response) {
   if (response.fWritten) return false;
   response.fWritten = true;
   fAnswerStarted = true;
+  // Sending waits on the client, and a paced body sleeps: the turn goes to
+  // the next command.
+  if (fRunSlot != nullptr) fRunSlot->Leave();
   std::unique_ptr<TStream> stream = std::move(response.ContentStream);
   const int status = response.ResponseNo;
   const bool bodyAllowed = status >= 200 && status != 204 && status != 304;

@@ -6,6 +6,7 @@
 
 #include "platform/http/request.h"
 #include "platform/http/response.h"
+#include "platform/http/run_gate.h"
 
 namespace qm {
 
@@ -63,6 +64,9 @@ class THttpConnection final : private TFileSink {
   // Set once any answer has begun to go out.
   bool fAnswerStarted = false;
   std::string fSetCookie;
+  // The command's turn at the run gate, while it holds one: given back as
+  // soon as the answer begins to go out.
+  TRunSlot* fRunSlot = nullptr;
   // Set when MoveFromFile could not deliver to the client.
   bool fSinkFailed = false;
   // Set once sendfile has refused a file; later moves copy.

@@ -37,6 +37,12 @@ struct THttpServerConfig {
   int64_t StallTimeoutMs = 30000;
   // Bytes pulled from a ContentStream per Read.
   int64_t StreamChunkBytes = 256 * 1024;
+  // Command events that run at once; further requests wait their turn in
+  // arrival order until one has begun its answer or run for RunLongMs (see
+  // TRunGate). 0 takes twice the number of processors, less than 0 sets no
+  // limit.
+  int RunSlots = 0;
+  int64_t RunLongMs = 200;
   // How long Stop waits for connection threads to finish.
   int64_t StopWaitMs = 10000;
 };

@@ -20,8 +20,30 @@
 
 namespace qm {
 
+namespace {
+
+// Connection threads that wait for the next connection, at most, and for how
+// long before they end.
+constexpr int kMaxIdleThreads = 64;
+constexpr int64_t kIdleThreadMs = 10000;
+
+// Two per processor: a command that is waiting for the disk or has been
+// preempted does not leave a processor idle, while a burst is still worked off
+// a few at a time (on two cores, four slots kept a listing burst's p99 in
+// line with an event-loop server's at nearly its rate; one per core cost a
+// fifth of the rate, no limit doubled the p99).
+int RunSlotsFor(int configured) {
+  if (configured != 0) return configured;
+  return 2 * std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
 THttpServerCore::THttpServerCore(const THttpServerConfig& config, const THttpServerEvents& events)
-    : fConfig(config), fEvents(events), fSessions(config.SessionTimeoutMs) {}
+    : fConfig(config),
+      fEvents(events),
+      fSessions(config.SessionTimeoutMs),
+      fRunGate(RunSlotsFor(config.RunSlots), config.RunLongMs) {}
 
 THttpServerCore::~THttpServerCore() {
   if (fListenFd >= 0) ::close(fListenFd);
@@ -79,6 +101,10 @@ void THttpServerCore::Stop() {
     std::lock_guard<std::mutex> guard(fExpiryLock);
   }
   fExpiryWake.notify_all();
+  {
+    std::lock_guard<std::mutex> guard(fIdleLock);
+  }
+  fIdleWake.notify_all();
   if (fListener.joinable()) fListener.join();
   if (fExpiry.joinable()) fExpiry.join();
   if (fListenFd >= 0) {
@@ -183,7 +209,7 @@ bool THttpServerCore::AcceptNext() {
     return true;
   }
   try {
-    std::thread(&THttpServerCore::RunConnection, shared_from_this(), fd, std::string(text)).detach();
+    StartConnection(fd, text);
   } catch (const std::exception& e) {
     RemoveConnection(fd);
     Report(std::string("Cannot start a connection thread: ") + e.what());
@@ -210,7 +236,19 @@ void THttpServerCore::Refuse(int fd) noexcept {
   ::close(fd);
 }
 
-void THttpServerCore::RunConnection(int fd, const std::string& peer) noexcept {
+void THttpServerCore::StartConnection(int fd, std::string peer) {
+  {
+    std::lock_guard<std::mutex> guard(fIdleLock);
+    if (fIdleThreads > static_cast<int>(fHandedOver.size())) {
+      fHandedOver.emplace_back(fd, std::move(peer));
+      fIdleWake.notify_one();
+      return;
+    }
+  }
+  std::thread(&THttpServerCore::ConnectionThread, shared_from_this(), fd, std::move(peer)).detach();
+}
+
+void THttpServerCore::ConnectionThread(int fd, std::string peer) noexcept {
   // sendfile(2) has no MSG_NOSIGNAL: a client that left must fail the call,
   // not raise SIGPIPE for the whole process. A SIGPIPE blocked here stays
   // pending on this thread only and goes with it.
@@ -218,6 +256,24 @@ void THttpServerCore::RunConnection(int fd, const std::string& peer) noexcept {
   sigemptyset(&pipe);
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  for (;;) {
+    RunConnection(fd, peer);
+    std::unique_lock<std::mutex> lock(fIdleLock);
+    if (fIdleThreads >= kMaxIdleThreads) return;
+    ++fIdleThreads;
+    // Handed-over connections are taken even when stopping: each is closed
+    // at once by its connection.
+    fIdleWake.wait_for(lock, std::chrono::milliseconds(kIdleThreadMs),
+                       [this] { return !fHandedOver.empty() || fStopping.load(); });
+    --fIdleThreads;
+    if (fHandedOver.empty()) return;
+    fd = fHandedOver.front().first;
+    peer = std::move(fHandedOver.front().second);
+    fHandedOver.pop_front();
+  }
+}
+
+void THttpServerCore::RunConnection(int fd, const std::string& peer) noexcept {
   try {
     if (fEvents.OnConnect) fEvents.OnConnect(peer);
     THttpConnection connection(*this, fd, peer);

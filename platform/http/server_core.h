@@ -3,20 +3,26 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/http/http_server.h"
+#include "platform/http/run_gate.h"
 #include "platform/http/session_list.h"
 
 namespace qm {
 
 // The running state of one THttpServer activation. Connection threads are
 // detached and each holds a reference, so a thread that outlives Stop's bounded
-// wait never touches freed state.
+// wait never touches freed state. A connection thread that has finished waits
+// a while for the next connection before it ends: every connection still has a
+// thread of its own, but a burst of short requests does not pay for creating
+// and tearing down a thread (and its stack mapping) each.
 class THttpServerCore : public std::enable_shared_from_this<THttpServerCore> {
  public:
   THttpServerCore(const THttpServerConfig& config, const THttpServerEvents& events);
@@ -38,6 +44,7 @@ class THttpServerCore : public std::enable_shared_from_this<THttpServerCore> {
   const THttpServerConfig& Config() const { return fConfig; }
   const THttpServerEvents& Events() const { return fEvents; }
   THttpSessionList& Sessions() { return fSessions; }
+  TRunGate& RunGate() { return fRunGate; }
   const std::atomic<bool>& StopFlag() const { return fStopping; }
   bool Stopping() const { return fStopping.load(); }
   // Readable once the server is stopping; every wait of a connection polls it.
@@ -52,6 +59,11 @@ class THttpServerCore : public std::enable_shared_from_this<THttpServerCore> {
   // Waits for and takes one connection; false once the listener should end.
   bool AcceptNext();
   void ExpiryLoop() noexcept;
+  // Hands a connection to an idle connection thread, or starts one.
+  void StartConnection(int fd, std::string peer);
+  // A connection thread: serves its first connection, then the ones handed
+  // to it while idle.
+  void ConnectionThread(int fd, std::string peer) noexcept;
   void RunConnection(int fd, const std::string& peer) noexcept;
   void Refuse(int fd) noexcept;
   bool AddConnection(int fd);
@@ -60,6 +72,7 @@ class THttpServerCore : public std::enable_shared_from_this<THttpServerCore> {
   const THttpServerConfig fConfig;
   const THttpServerEvents fEvents;
   THttpSessionList fSessions;
+  TRunGate fRunGate;
   std::atomic<bool> fStopping{false};
   int fListenFd = -1;
   int fStopFd = -1;
@@ -70,6 +83,12 @@ class THttpServerCore : public std::enable_shared_from_this<THttpServerCore> {
   mutable std::mutex fConnectionLock;
   std::condition_variable fConnectionsDone;
   std::set<int> fConnections;  // open connection sockets, guarded by fConnectionLock
+
+  std::mutex fIdleLock;
+  std::condition_variable fIdleWake;
+  // Connections handed over and not yet taken; never more than idle threads.
+  std::deque<std::pair<int, std::string>> fHandedOver;  // guarded by fIdleLock
+  int fIdleThreads = 0;                                 // guarded by fIdleLock
 
   std::mutex fExpiryLock;
   std::condition_variable fExpiryWake;
