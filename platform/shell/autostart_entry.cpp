@@ -30,7 +30,7 @@ std::string AutostartEntryPath(const std::string& displayName) {
 
 std::string DesktopExecValue(const std::string& program) {
     if (program.empty() || HasControlCharacter(program)) return {};
-    // Desktop Entry Specification, "The Exec key": inside a quoted argument
+    // freedesktop.org desktop entry format, "The Exec key": inside a quoted argument
     // '"', '`', '$' and '\' are escaped with a backslash, and "%" is written
     // "%%" because field codes begin with it. The value as a whole is then a
     // string value, in which every '\' is itself written as "\\".

@@ -22,8 +22,8 @@ bool RunOnWinStartupExists(const std::string& displayName);
 // The entry's file name, empty for a displayName that is refused above.
 std::string AutostartEntryPath(const std::string& displayName);
 
-// The Exec value that starts program with no arguments, quoted as the Desktop
-// Entry Specification requires; empty when program holds a control character
+// The Exec value that starts program with no arguments, quoted as the desktop
+// entry format requires; empty when program holds a control character
 // (a line break would let the path write keys of its own).
 std::string DesktopExecValue(const std::string& program);
 

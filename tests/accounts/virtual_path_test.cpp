@@ -32,7 +32,7 @@ TEST(MapVirtualPath, MapsTheLeadingAliasOnly) {
         {"Music=/srv/Share/Music/;", "/Music/a", "/srv/Share/Music/a"},  // no second separator
         {"Music=/A;music=/B;", "\\MUSIC\\x", "/A/x"},                    // first matching entry wins
         {"Docs=/d;Music=/m;", "/music/x", "/m/x"},
-        {"=/srv/root;Music=/m;", "/", "/srv/root/"},  // the bare root needs an empty alias
+        {"=/srv/top;Music=/m;", "/", "/srv/top/"},  // the bare root needs an empty alias
         {"Mü=/u;", "/mÜ/x", "/u/x"},
     });
 }
