@@ -42,9 +42,13 @@ TEST(RunGate, AdmitsInArrivalOrderWithinItsSlots) {
     ASSERT_TRUE(WaitUntil([&] { return gate.Waiting() == i + 1; }));
   }
   EXPECT_EQ(gate.Running(), 2);
+  // One slot comes free while the other stays taken, so the waiters pass one
+  // at a time and each has noted itself before the next is let in: the order
+  // seen is the order admitted.
   gate.Leave(first);
-  gate.Leave(second);
   for (auto& waiter : waiters) waiter.join();
+  EXPECT_EQ(gate.Running(), 1);
+  gate.Leave(second);
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_LE(mostRunning, 2);
   EXPECT_EQ(gate.Running(), 0);
