@@ -1,9 +1,6 @@
 #include "html/dir_listing.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <ctime>
@@ -11,6 +8,8 @@
 
 #include "accounts/accounts.h"
 #include "accounts/user_data.h"
+#include "html/folder_scan.h"
+#include "html/folder_scan_cache.h"
 #include "html/html_escape.h"
 #include "html/name_order.h"
 #include "html/page_frame.h"
@@ -19,26 +18,15 @@
 #include "util/date_time.h"
 #include "util/number_text.h"
 #include "util/path_text.h"
-#include "util/text_search.h"
 #include "util/url_path.h"
 
 namespace qm {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::string_view kEmptyCell = "    <td></td>\r\n";
-
-// What a row shows about its entry on disk.
-struct TEntryInfo {
-  enum TState : uint8_t {
-    kKnown,     // size and date read
-    kVanished,  // gone between the folder read and the look-up: size -1, the zero date
-    kNoDate,    // nothing to show (a virtual directory whose folder is missing)
-  };
-  TState state = kVanished;
-  int64_t size = -1;
-  std::time_t mtime = 0;
-};
 
 TEntryInfo InfoOf(const struct stat& info) { return {TEntryInfo::kKnown, info.st_size, info.st_mtime}; }
 
@@ -79,10 +67,16 @@ class TDateWriter {
 };
 
 bool HasPreviewExtension(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string extension = UpperCaseText(name.substr(dot));
-  return extension == ".JPG" || extension == ".BMP";
+  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+  const std::string_view letters = name.substr(name.size() - 3);
+  // Setting 0x20 lowers an ASCII capital and no other byte becomes a letter.
+  const auto is = [&](std::string_view wanted) {
+    for (size_t i = 0; i < 3; ++i) {
+      if ((letters[i] | 0x20) != wanted[i]) return false;
+    }
+    return true;
+  };
+  return is("jpg") || is("bmp");
 }
 
 void AppendIconCell(std::string& out, const TPageLook& look) {
@@ -153,47 +147,48 @@ class TListingWriter {
     fOut.append("  </tr>\r\n");
   }
 
-  void FileRow(std::string_view urlPath, std::string_view realFolder, std::string_view mappedFolder,
-               std::string_view name, const TEntryInfo& entry) {
-    fOut.append("  <tr>\r\n");
-    AppendIconCell(fOut, fLook);
-    fOut.append(fIconPrefix);
+  // Encodes what every file row of one folder shares, once for all rows.
+  void BeginFiles(std::string_view urlPath, std::string_view realFolder, std::string_view mappedFolder) {
+    fFileRowStart.assign("  <tr>\r\n");
+    AppendIconCell(fFileRowStart, fLook);
     // The icon's address carries the file's full real path after the prefix.
-    AppendUrlEncoded(fOut, realFolder);
-    AppendUrlEncoded(fOut, name);
-    fOut.append("\"> </td>\r\n");
+    fFileRowStart.append(fIconPrefix);
+    AppendUrlEncoded(fFileRowStart, realFolder);
+    fLinkStart.assign("\"> </td>\r\n    <td><a class=\"normal\" href=\"");
+    AppendUrlEncoded(fLinkStart, urlPath);
+    fPreviewStart.assign("<br><img border=0 src=\"/QUILLPREVIEW/");
+    AppendUrlEncoded(fPreviewStart, mappedFolder);
+    fDeleteStart.assign(
+        "    <td align=right width=90><form method=\"post\"><input type=hidden name=\"act\" value=\"DEL\">"
+        "<input type=hidden name=\"filename\" value=\"");
+    AppendHtmlEscaped(fDeleteStart, mappedFolder);
+  }
 
-    fOut.append("    <td><a class=\"normal\" href=\"");
-    AppendUrlEncoded(fOut, urlPath);
-    AppendUrlEncoded(fOut, name);
-    fOut.append("\">");
+  // A file row of the folder given to BeginFiles.
+  void FileRow(std::string_view name, const TEntryInfo& entry) {
+    fEncodedName.clear();
+    AppendUrlEncoded(fEncodedName, name);
+    fOut.append(fFileRowStart).append(fEncodedName);
+    fOut.append(fLinkStart).append(fEncodedName).append("\">"sv);
     AppendHtmlEscaped(fOut, name);
-    fOut.append("</a>");
+    fOut.append("</a>"sv);
     if (fLook.previewpictures && HasPreviewExtension(name)) {
-      fOut.append("<br><img border=0 src=\"/QUILLPREVIEW/");
-      AppendUrlEncoded(fOut, mappedFolder);
-      AppendUrlEncoded(fOut, name);
-      fOut.append("\">");
+      fOut.append(fPreviewStart).append(fEncodedName).append("\">"sv);
     }
-    fOut.append("</td>\r\n");
-
-    fOut.append("    <td>").append(FormatByteSize(entry.size)).append("</td>\r\n");
-    fOut.append("    <td>");
+    fOut.append("</td>\r\n    <td>"sv).append(FormatByteSize(entry.size)).append("</td>\r\n    <td>"sv);
     fDates.Append(fOut, entry);
-    fOut.append("</td>\r\n");
+    fOut.append("</td>\r\n"sv);
     if (fShowAction) {
       if (fAccount.allow_deletefile) {
-        fOut.append(
-            "    <td align=right width=90><form method=\"post\"><input type=hidden name=\"act\" value=\"DEL\">"
-            "<input type=hidden name=\"filename\" value=\"");
-        AppendHtmlEscaped(fOut, mappedFolder);
+        fOut.append(fDeleteStart);
         AppendHtmlEscaped(fOut, name);
-        fOut.append("\"><input type=submit value=\"delete\" class=\"btn\" style=\"width: 99%\"></form></td>\r\n");
+        fOut.append(
+            "\"><input type=submit value=\"delete\" class=\"btn\" style=\"width: 99%\"></form></td>\r\n"sv);
       } else {
         fOut.append(kEmptyCell);
       }
     }
-    fOut.append("  </tr>\r\n");
+    fOut.append("  </tr>\r\n"sv);
   }
 
   void Totals(size_t files, int64_t bytes) {
@@ -214,6 +209,11 @@ class TListingWriter {
   std::string_view fIconPrefix;
   bool fShowAction;
   TDateWriter fDates;
+  std::string fFileRowStart;  // the row's start up to the icon's file name
+  std::string fLinkStart;     // from after the icon's file name up to the link's file name
+  std::string fPreviewStart;  // the preview's start up to its file name
+  std::string fDeleteStart;   // the Action cell up to the file name
+  std::string fEncodedName;
 };
 
 // The top of the account's tree: one folder per virtual directory.
@@ -237,7 +237,8 @@ void AppendVirtualRoot(TListingWriter& writer, const TStringList& virtualDirs) {
     const std::string diskFolder(diskFolders[order[i]]);
     if (!diskFolder.empty() && ::stat(diskFolder.c_str(), &info) == 0) entry = InfoOf(info);
     // Links always lead below "/", whatever path led to this listing.
-    href.assign("/");
+    href.clear();
+    href.push_back('/');
     AppendUrlEncoded(href, alias);
     writer.FolderRow(href, alias, entry, i, {}, {});
   }
@@ -245,99 +246,35 @@ void AppendVirtualRoot(TListingWriter& writer, const TStringList& virtualDirs) {
   writer.Totals(0, 0);
 }
 
-class TDirHandle {
- public:
-  explicit TDirHandle(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fDir = ::fdopendir(fd);
-    if (fDir == nullptr) ::close(fd);
-  }
-  ~TDirHandle() {
-    if (fDir != nullptr) ::closedir(fDir);
-  }
-  TDirHandle(const TDirHandle&) = delete;
-  TDirHandle& operator=(const TDirHandle&) = delete;
-  DIR* Get() const { return fDir; }
-
- private:
-  DIR* fDir = nullptr;
-};
-
-// A real folder: read once, one stat per entry relative to the open folder.
-void AppendRealFolder(TListingWriter& writer, const TUserData& account, std::string_view urlPath,
-                      std::string_view realFolder, std::string_view mappedFolder) {
-  TNameOrder folders;
-  TNameOrder files;
-  std::vector<TEntryInfo> folderInfo;
-  std::vector<TEntryInfo> fileInfo;
-  int64_t byteTotal = 0;
-
-  const std::string folderPath(mappedFolder);
-  TDirHandle dir(folderPath);
-  if (dir.Get() != nullptr) {
-    const int dirFd = ::dirfd(dir.Get());
-    while (const dirent* found = ::readdir(dir.Get())) {
-      // Names beginning with "." are hidden files, and "." and ".." themselves.
-      if (found->d_name[0] == '.') continue;
-      struct stat info;
-      TEntryInfo entry;
-      bool isFolder;
-      if (::fstatat(dirFd, found->d_name, &info, 0) == 0) {
-        entry = InfoOf(info);
-        isFolder = S_ISDIR(info.st_mode);
-      } else {
-        // A dangling link, or gone already: listed by what the folder said.
-        isFolder = found->d_type == DT_DIR;
-      }
-      if (isFolder) {
-        folders.Add(found->d_name);
-        folderInfo.push_back(entry);
-      } else {
-        files.Add(found->d_name);
-        fileInfo.push_back(entry);
-        if (entry.state == TEntryInfo::kKnown) byteTotal += entry.size;
-      }
-    }
-  }
-  {
-    struct stat info;
-    TEntryInfo parent;
-    if (::stat((folderPath + "..").c_str(), &info) == 0) parent = InfoOf(info);
-    folders.Add("..");
-    folderInfo.push_back(parent);
-  }
-
+// A real folder, from one scan of it (kept or fresh).
+void AppendRealFolder(TListingWriter& writer, const TUserData& account, const TFolderScan& scan,
+                      std::string_view urlPath, std::string_view realFolder, std::string_view mappedFolder) {
   // One growth for the whole table: a row is about 600 bytes of markup plus
   // its name three or four times and the folder paths, some of it encoded.
-  const size_t nameBytes = folders.NameBytes() + files.NameBytes();
-  const size_t entries = folders.Count() + files.Count();
+  const size_t entries = scan.folders.size() + scan.files.size();
   writer.Reserve(2048 + entries * (700 + 2 * (realFolder.size() + mappedFolder.size() + urlPath.size())) +
-                 nameBytes * 6);
+                 scan.nameBytes * 6);
   writer.BackToRootRow();
 
   const std::string parentHref = UrlEncodePath(ParentUrlPath(RemoveTrailingSlash(urlPath)));
   const bool mayRemove = account.allow_deletedirectory && urlPath != "/";
   std::string href;
-  const auto folderOrder = folders.Sorted();
-  for (size_t i = 0; i < folderOrder.size(); ++i) {
-    const uint32_t handle = folderOrder[i];
-    const std::string_view name = folders.Name(handle);
-    if (name == "..") {
-      writer.FolderRow(parentHref, "Up to higher level directory", folderInfo[handle], i, {}, {});
+  for (size_t i = 0; i < scan.folders.size(); ++i) {
+    const TScannedEntry& folder = scan.folders[i];
+    if (folder.name == "..") {
+      writer.FolderRow(parentHref, "Up to higher level directory", folder.info, i, {}, {});
       continue;
     }
     href.clear();
     AppendUrlEncoded(href, urlPath);
-    AppendUrlEncoded(href, name);
-    writer.FolderRow(href, name, folderInfo[handle], i, mappedFolder, mayRemove ? name : std::string_view());
+    AppendUrlEncoded(href, folder.name);
+    writer.FolderRow(href, folder.name, folder.info, i, mappedFolder, mayRemove ? folder.name : std::string_view());
   }
-  for (const uint32_t handle : files.Sorted()) {
-    writer.FileRow(urlPath, realFolder, mappedFolder, files.Name(handle), fileInfo[handle]);
-  }
-  DebugTrace("createhtmlfolder: " + std::to_string(files.Count()) + " files, " + std::to_string(folders.Count()) +
-             " directories.");
-  writer.Totals(files.Count(), byteTotal);
+  writer.BeginFiles(urlPath, realFolder, mappedFolder);
+  for (const TScannedEntry& file : scan.files) writer.FileRow(file.name, file.info);
+  DebugTrace("createhtmlfolder: " + std::to_string(scan.files.size()) + " files, " +
+             std::to_string(scan.folders.size()) + " directories.");
+  writer.Totals(scan.files.size(), scan.byteTotal);
 }
 
 bool IsVirtualRoot(std::string_view realFolder, std::string_view urlPath) {
@@ -367,7 +304,8 @@ void AppendDirListing(std::string& out, const TPageLook& look, const TUserData& 
   } else {
     const std::string realFolder = AddTrailingSeparator(place.realFolder, kPathDelimiter);
     const std::string mappedFolder = AddTrailingSeparator(place.mappedFolder, kPathDelimiter);
-    AppendRealFolder(writer, account, urlPath, realFolder, mappedFolder);
+    const auto scan = place.scans != nullptr ? place.scans->Get(mappedFolder) : ScanFolder(mappedFolder);
+    AppendRealFolder(writer, account, *scan, urlPath, realFolder, mappedFolder);
   }
 }
 
@@ -429,14 +367,16 @@ std::string BuildListingPage(const TUserData& account, const std::string& reques
                              const std::string& realFolder, const std::string& /*iconFolder*/,
                              const std::string& iconPrefix) {
   const TLookedUpPlace found = LookUpPlace(account, AddTrailingSlash(requestedPath), realFolder);
-  const TListingPlace place{requestedPath, realFolder, found.mappedFolder, &found.virtualDirs, iconPrefix};
+  const TListingPlace place{requestedPath,      realFolder, found.mappedFolder, &found.virtualDirs, iconPrefix,
+                            &SharedFolderScans()};
   return BuildListingPage(ReadPageLook(), account, place);
 }
 
 std::string BuildDirListing(const TUserData& account, const std::string& urlPath, const std::string& realFolder,
                             bool /*showFolders*/, const std::string& /*iconFolder*/, const std::string& iconPrefix) {
   const TLookedUpPlace found = LookUpPlace(account, AddTrailingSlash(urlPath), realFolder);
-  const TListingPlace place{urlPath, realFolder, found.mappedFolder, &found.virtualDirs, iconPrefix};
+  const TListingPlace place{urlPath,    realFolder, found.mappedFolder, &found.virtualDirs, iconPrefix,
+                            &SharedFolderScans()};
   std::string out;
   AppendDirListing(out, ReadPageLook(), account, place);
   return out;

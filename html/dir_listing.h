@@ -9,6 +9,7 @@
 namespace qm {
 
 struct TUserData;
+class TFolderScanCache;
 
 // Where a listing points. The request side resolves the URL path to a disk
 // folder; the listing looks the account up again for what it reads.
@@ -18,14 +19,16 @@ struct TListingPlace {
   std::string_view mappedFolder;   // the folder read from disk, ending in "/"
   const TStringList* virtualDirs;  // the account's alias=folder entries, listed at the root
   std::string_view iconPrefix;     // URL prefix of the icons, "/icon-cache/"
+  TFolderScanCache* scans = nullptr;  // where recent scans are kept; null reads the folder afresh
 };
 
 // The listing table alone (appended to out, beginning with a line break):
 // the virtual directories when place.realFolder is empty or the URL path is
-// "/", otherwise the entries of place.mappedFolder, read in one pass. Names
+// "/", otherwise the entries of place.mappedFolder, read in one pass (or
+// taken from place.scans). Names
 // beginning with "." are hidden. Folders, then files, each sorted by
 // TNameOrder. The rights of account decide the Action column and buttons.
-// Line breaks are CR LF. Any thread; keeps no state.
+// Line breaks are CR LF. Any thread.
 void AppendDirListing(std::string& out, const TPageLook& look, const TUserData& account, const TListingPlace& place);
 
 // The whole listing page: head, toolbar (Refresh, Upload, Make Dir, Logout),
@@ -34,7 +37,8 @@ std::string BuildListingPage(const TPageLook& look, const TUserData& account, co
 
 // The request side's entry: looks the account up again (by account.user and
 // account.pass) for its virtual directories or for the folder to read, and
-// takes the look from the current settings. iconFolder is not used.
+// takes the look from the current settings. Folder scans come through
+// SharedFolderScans(). iconFolder is not used.
 std::string BuildListingPage(const TUserData& account, const std::string& requestedPath,
                              const std::string& realFolder, const std::string& iconFolder,
                              const std::string& iconPrefix);

@@ -1,13 +1,20 @@
 #include "html/url_encode.h"
 
+#include <array>
+
 namespace qm {
 
 namespace {
 
-bool IsKeptInUrl(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~' || c == '/';
-}
+// Unreserved characters (RFC 3986 section 2.3) and the path separator.
+constexpr std::array<bool, 256> kKeptInUrl = [] {
+  std::array<bool, 256> kept{};
+  for (int c = 0; c < 256; ++c) {
+    kept[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+              c == '_' || c == '~' || c == '/';
+  }
+  return kept;
+}();
 
 }  // namespace
 
@@ -16,7 +23,7 @@ void AppendUrlEncoded(std::string& out, std::string_view text) {
   size_t plainStart = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (IsKeptInUrl(c)) continue;
+    if (kKeptInUrl[c]) continue;
     out.append(text, plainStart, i - plainStart);
     const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
     out.append(escape, 3);

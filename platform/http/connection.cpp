@@ -160,9 +160,9 @@ THttpConnection::TWait THttpConnection::ReadMore(int64_t deadline) {
   }
 }
 
-bool THttpConnection::SendAll(const char* data, size_t size) {
+bool THttpConnection::SendAll(const char* data, size_t size, bool more) {
   while (size > 0) {
-    ssize_t n = ::send(fFd, data, size, MSG_NOSIGNAL);
+    ssize_t n = ::send(fFd, data, size, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
     if (n > 0) {
       data += n;
       size -= static_cast<size_t>(n);
@@ -461,8 +461,10 @@ bool THttpConnection::WriteResponse(THttpResponse& response) {
   head += "\r\n";
 
   if (!stream) {
-    if (sendBody) head += response.ContentText;
-    if (!SendAll(head.data(), head.size())) return false;
+    const bool withBody = sendBody && length > 0;
+    // Two sends rather than one copy of a page that may be large.
+    if (!SendAll(head.data(), head.size(), withBody)) return false;
+    if (withBody && !SendAll(response.ContentText.data(), response.ContentText.size())) return false;
     if (sendBody) response.fBodyBytes = length;
     return true;
   }

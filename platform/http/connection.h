@@ -32,8 +32,9 @@ class THttpConnection final : private TFileSink {
   // ms) at most.
   TWait ReadMore(int64_t deadline);
   // Sends all of data; false when the client went away, stalled for the
-  // stall time-out, or the server is stopping.
-  bool SendAll(const char* data, size_t size);
+  // stall time-out, or the server is stopping. With more, the kernel holds
+  // back a part-filled packet for the bytes that follow.
+  bool SendAll(const char* data, size_t size, bool more = false);
   // Waits until the socket can take more bytes; false as SendAll.
   bool WaitWritable();
   // The body of a streamed answer: up to length bytes (-1: to the stream's
