@@ -32,7 +32,7 @@ class TDirHandle {
   DIR* fDir = nullptr;
 };
 
-std::vector<TScannedEntry> InOrder(const TNameOrder& names, std::vector<TEntryInfo>& infos) {
+std::vector<TScannedEntry> InOrder(const TNameOrder& names, const std::vector<TEntryInfo>& infos) {
   std::vector<TScannedEntry> entries;
   entries.reserve(names.Count());
   for (const uint32_t handle : names.Sorted()) entries.push_back({std::string(names.Name(handle)), infos[handle]});
