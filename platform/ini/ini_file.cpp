@@ -45,15 +45,6 @@ std::string ProtectValue(const std::string& value) {
   return blankEdge || quoted ? "\"" + value + "\"" : value;
 }
 
-// Cuts text to at most maxBytes without splitting a UTF-8 sequence.
-void CutUtf8(std::string& text, size_t maxBytes) {
-  if (text.size() <= maxBytes) return;
-  size_t cut = maxBytes;
-  // Step back over continuation bytes when the byte after the cut continues a character.
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  text.resize(cut);
-}
-
 // Decimal, or hexadecimal after "$" or "0x"; false for anything else.
 // Hexadecimal takes up to 64 bits and wraps like the written form of a
 // negative number does ("$FFFFFFFF" is -1 as a 32-bit integer).
@@ -168,7 +159,6 @@ bool TIniFile::RawValue(const std::string& section, const std::string& key, std:
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
-  CutUtf8(value, kMaxValueBytes);
   return true;
 }
 

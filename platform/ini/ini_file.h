@@ -15,8 +15,9 @@ namespace qm {
 //  - section and key names are compared ignoring ASCII case; the first
 //    occurrence of a section, and of a key within it, is the one that counts;
 //  - spaces and tabs around a value are dropped, then one pair of matching
-//    single or double quotes around the whole value is removed, then the value
-//    is cut to kMaxValueBytes (never inside a UTF-8 sequence);
+//    single or double quotes around the whole value is removed; a value of
+//    any length reads whole (a cut would lose what a long value holds, an
+//    account's folders or a chat message, at the next save);
 //  - integers are decimal or hexadecimal with a "$" or "0x" prefix; anything
 //    else (or a number out of range) gives the default;
 //  - Booleans are integers: any non-zero number is true, a non-number gives
@@ -37,8 +38,6 @@ namespace qm {
 // One object belongs to one thread at a time; it holds no process-wide state.
 class TIniFile {
 public:
-  static constexpr size_t kMaxValueBytes = 2047;
-
   explicit TIniFile(std::string fileName);
 
   const std::string& FileName() const { return fFileName; }

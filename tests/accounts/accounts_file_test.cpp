@@ -42,7 +42,13 @@ class AccountsFileTest : public AccountsTest {
 };
 
 TEST_F(AccountsFileTest, SaveThenLoadKeepsEveryStoredField) {
-    TUserData full = Account("Anonymous", "pw", "Music=/srv/Music;Docs=/srv/Docs/;");
+    // Many folders make a value of several thousand bytes.
+    std::string folders = "Music=/srv/Music;Docs=/srv/Docs/;";
+    for (int i = 0; i < 100; ++i) {
+        folders += "Share" + std::to_string(i) + "=/srv/shared/projects/by-year/" + std::to_string(i) + ";";
+    }
+    ASSERT_GT(folders.size(), 3000u);
+    TUserData full = Account("Anonymous", "pw", folders);
     full.addr = "192.168.1.20";
     full.curr = "/srv/Music/sub/";
     full.action = "/Music/sub";

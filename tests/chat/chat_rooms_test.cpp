@@ -209,8 +209,7 @@ TEST_F(ChatTest, SavedRoomsLoadBackAsTheyWere) {
     const TList loaded = Messages("Work room");
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[0], workMessages[0]);
-    // The reader cuts values at 2047 bytes.
-    EXPECT_EQ(loaded[1], workMessages[1].substr(0, TIniFile::kMaxValueBytes));
+    EXPECT_EQ(loaded[1], workMessages[1]);
 }
 
 TEST_F(ChatTest, SavingErasesNothingAndTheCountsGovernLoading) {

@@ -126,13 +126,13 @@ TEST_F(IniFileTest, ReadsIntegersAndBooleans) {
   EXPECT_TRUE(ini.ReadBool("n", "missing", true));
 }
 
-TEST_F(IniFileTest, CutsLongValuesAt2047BytesOnACharacterBoundary) {
+TEST_F(IniFileTest, LongValuesReadWhole) {
   const std::string ascii(3000, 'a');
-  const std::string accented = std::string(2046, 'b') + "\xC3\xA9" + "tail";  // é straddles the cut
+  const std::string accented = std::string(2046, 'b') + "\xC3\xA9" + "tail";
   TIniFile ini(Write("long.ini", "[s]\nascii=" + ascii + "\naccented=" + accented + "\nquoted=\"" + ascii + "\"\n"));
-  EXPECT_EQ(ini.ReadString("s", "ascii", ""), std::string(2047, 'a'));
-  EXPECT_EQ(ini.ReadString("s", "accented", ""), std::string(2046, 'b'));
-  EXPECT_EQ(ini.ReadString("s", "quoted", ""), std::string(2047, 'a'));
+  EXPECT_EQ(ini.ReadString("s", "ascii", ""), ascii);
+  EXPECT_EQ(ini.ReadString("s", "accented", ""), accented);
+  EXPECT_EQ(ini.ReadString("s", "quoted", ""), ascii);
 }
 
 TEST_F(IniFileTest, MissingFileReadsAsDefaultsAndIsCreatedByUpdate) {
