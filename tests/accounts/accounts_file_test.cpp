@@ -84,6 +84,38 @@ TEST_F(AccountsFileTest, SaveThenLoadKeepsEveryStoredField) {
     EXPECT_EQ(IndexOfAccount("first", "one"), 0);
 }
 
+TEST_F(AccountsFileTest, TextsWithBlanksAtTheirEndsOrInQuotesReadBackAsWritten) {
+    // Reading drops blanks around a value and one pair of quotes around it; the writer must keep both.
+    struct Row {
+        std::string user;
+        std::string nick;
+        std::string virtualdir;
+    };
+    const Row rows[] = {
+        {"bob ", " Bob", " Music=/srv/music;"},
+        {"\"quoted\"", "'Boss'", "Docs=/srv/docs;"},
+        {"  two  ", "\"", "\t=/srv/tab;"},
+    };
+    for (const Row& row : rows) {
+        TUserData account = Account(row.user, "pw", row.virtualdir);
+        account.nick = row.nick;
+        ASSERT_TRUE(AddAccount(account));
+    }
+    ASSERT_TRUE(SaveAccounts(Folder()));
+
+    InitAccounts();
+    ASSERT_TRUE(LoadAccounts(Folder()));
+    ASSERT_EQ(AccountCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TUserData loaded = GetAccountByIndex(i);
+        EXPECT_EQ(loaded.user, rows[i].user);
+        EXPECT_EQ(loaded.nick, rows[i].nick);
+        EXPECT_EQ(loaded.virtualdir, rows[i].virtualdir);
+        EXPECT_EQ(IndexOfAccount(rows[i].user, "pw"), i);
+    }
+}
+
 TEST_F(AccountsFileTest, UsersCountDecidesHowManySectionsAreRead) {
     test::WriteBytes(ListFile(),
                      "[users]\nusers=2\n[user0]\nuser=a\n[user1]\nuser=b\n[user2]\nuser=c\n[user3]\nuser=d\n"
