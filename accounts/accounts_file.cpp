@@ -120,7 +120,9 @@ bool LoadAccounts(const std::string& folder) {
         if (CopyWholeFile(backupName, fileName)) DebugTrace("Backup user file restored.");
     }
 
-    const bool found = FileExists(fileName);
+    // A file that is there but cannot be read is not an empty list: the caller must not save one over it.
+    std::string bytes;
+    const bool found = FileExists(fileName) && ReadWholeFile(fileName, bytes);
     std::vector<TUserData> loaded;
     bool converted = false;
     bool hashFailed = false;

@@ -116,6 +116,15 @@ TEST_F(AccountsFileTest, TextsWithBlanksAtTheirEndsOrInQuotesReadBackAsWritten) 
     }
 }
 
+TEST_F(AccountsFileTest, FileThatCannotBeReadIsNotTakenForAnEmptyList) {
+    // Stands for a file the program may not read (say, owned by another user): there, but every read fails.
+    fs::create_symlink("/proc/self/mem", ListFile());
+    ASSERT_TRUE(AddAccount(Account("left", "over")));
+    EXPECT_FALSE(LoadAccounts(Folder()));
+    EXPECT_EQ(AccountCount(), 0);
+    EXPECT_TRUE(fs::is_symlink(ListFile()));
+}
+
 TEST_F(AccountsFileTest, UsersCountDecidesHowManySectionsAreRead) {
     test::WriteBytes(ListFile(),
                      "[users]\nusers=2\n[user0]\nuser=a\n[user1]\nuser=b\n[user2]\nuser=c\n[user3]\nuser=d\n"

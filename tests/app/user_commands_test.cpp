@@ -120,5 +120,16 @@ TEST_F(TUserCommandTest, UnreadableAccountsFileIsNotReplaced) {
     EXPECT_TRUE(std::filesystem::is_directory(Data + "/" + kAccountsFileName));
 }
 
+TEST_F(TUserCommandTest, AccountsFileThatFailsToReadIsNotReplaced) {
+    // A file that is there but whose every read fails (as one owned by another user would).
+    std::filesystem::create_directories(Data);
+    const std::string list = Data + "/" + kAccountsFileName;
+    std::filesystem::create_symlink("/proc/self/mem", list);
+    EXPECT_EQ(Run({"user", "add", "ann", "--password-stdin"}, "pw\n"), 1);
+    EXPECT_NE(Err.find("cannot read"), std::string::npos) << Err;
+    EXPECT_TRUE(std::filesystem::is_symlink(list));
+    EXPECT_FALSE(std::filesystem::exists(Data + "/" + kAccountsBackupName));
+}
+
 }  // namespace
 }  // namespace qm
