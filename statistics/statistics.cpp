@@ -1,6 +1,7 @@
 #include "statistics/statistics.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,19 @@ bool LoadLocked(const std::vector<std::string>& lines) {
     return ReadDate(lines, "reset", s.reset) && ReadDate(lines, "started", s.started) &&
            ReadDate(lines, "totalonline", s.totalonline) && ReadDate(lines, "onlinestarted", s.onlinestarted) &&
            ReadDate(lines, "lastsaved", s.lastsaved);
+}
+
+// Counters stop at the largest number rather than overflow: a file may bring one in close to it.
+void AddToCounter(int64_t& counter, int64_t count) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    if (count > 0 && counter > kMax - count) {
+        counter = kMax;
+    } else if (count < 0 && counter < kMin - count) {
+        counter = kMin;
+    } else {
+        counter += count;
+    }
 }
 
 // One field, read under the lock.
@@ -181,14 +195,14 @@ void ServerActiveChanged(bool active) {
 
 void CountConnection() {
     std::lock_guard guard(Statistics.lock);
-    ++Statistics.connectionssincestart;
-    ++Statistics.connections;
+    AddToCounter(Statistics.connectionssincestart, 1);
+    AddToCounter(Statistics.connections, 1);
 }
 
 void AddBytesWritten(int64_t count) {
     std::lock_guard guard(Statistics.lock);
-    Statistics.byteswrittensincestart += count;
-    Statistics.byteswritten += count;
+    AddToCounter(Statistics.byteswrittensincestart, count);
+    AddToCounter(Statistics.byteswritten, count);
 }
 
 int64_t GetConnectionsSinceStart() { return ReadField(&TStatisticsValues::connectionssincestart); }

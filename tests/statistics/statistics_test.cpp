@@ -204,6 +204,24 @@ TEST_F(StatisticsTest, SaveWritesTheNineLinesAndLoadReadsThemBack) {
     EXPECT_EQ(v.lastsaved, 41641.8125);
 }
 
+TEST_F(StatisticsTest, CountersFromTheFileNearTheLargestNumberStopThereWhenCounting) {
+    // A damaged or hand-edited file may hold counters at the top of their range.
+    WriteStatFile(
+        "connections=9223372036854775807\r\nsessions=0\r\nbytesread=0\r\nbyteswritten=9223372036854775000\r\n"
+        "reset=1\r\nstarted=0\r\ntotalonline=0\r\nonlinestarted=1\r\nlastsaved=1\r\n");
+    ASSERT_TRUE(LoadStatistics(Folder()));
+    CountConnection();
+    AddBytesWritten(1000);
+    AddBytesWritten(INT64_MAX);
+    const TStatisticsValues v = GetStatisticsValues();
+    EXPECT_EQ(v.connections, INT64_MAX);
+    EXPECT_EQ(v.byteswritten, INT64_MAX);
+    EXPECT_EQ(v.connectionssincestart, 1);
+    EXPECT_EQ(v.byteswrittensincestart, INT64_MAX);
+    ASSERT_TRUE(SaveStatistics(Folder()));
+    EXPECT_NE(ReadStatFile().find("\nbyteswritten=9223372036854775807\r\n"), std::string::npos);
+}
+
 TEST_F(StatisticsTest, LoadFindsKeysIgnoringCaseInAnyOrderFirstOneCounting) {
     // Mixed line ends, no final line end, a line without "=", duplicates and keys out of order.
     WriteStatFile(
