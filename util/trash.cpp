@@ -82,15 +82,35 @@ bool PrepareTrash(const std::string& trash) {
     return EnsurePrivateFolder(trash) && EnsurePrivateFolder(trash + "/files") && EnsurePrivateFolder(trash + "/info");
 }
 
+// The info file's name adds this to the trashed file's name, and both must fit in one folder entry.
+constexpr char kInfoSuffix[] = ".trashinfo";
+constexpr size_t kMaxCandidateBytes = NAME_MAX - (sizeof kInfoSuffix - 1);
+
+// The name the item takes in the trash: its own name, with ".<attempt>" before the extension from the second
+// attempt on, and the part before the extension cut (at a character's start) where the info file's name would
+// not fit otherwise. The info file's Path keeps the full name.
 std::string CandidateName(const std::string& name, int attempt) {
-    if (attempt == 1) return name;
+    std::string suffix;
+    if (attempt > 1) {
+        // Appended rather than built with "." + std::to_string(): g++ 12 at -O3 raises a false
+        // -Wrestrict inside std::string's insert for that form.
+        suffix.push_back('.');
+        suffix += std::to_string(attempt);
+    }
     const size_t dot = name.rfind('.');
-    // Appended rather than built with "." + std::to_string(): g++ 12 at -O3 raises a false
-    // -Wrestrict inside std::string's insert for that form.
-    std::string suffix(1, '.');
-    suffix += std::to_string(attempt);
-    if (dot == std::string::npos || dot == 0) return name + suffix;
-    return name.substr(0, dot) + suffix + name.substr(dot);
+    std::string stem = name;
+    std::string extension;
+    if (dot != std::string::npos && dot != 0 && name.size() - dot + suffix.size() < kMaxCandidateBytes) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    const size_t room = kMaxCandidateBytes - suffix.size() - extension.size();
+    if (stem.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem.resize(cut);
+    }
+    return stem + suffix + extension;
 }
 
 std::string DeletionDate() {

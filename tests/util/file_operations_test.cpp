@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
 
 #include "tests/support/temp_folder.h"
 #include "util/file_system.h"
 #include "util/trash.h"
+#include "util/unicode_text.h"
 
 namespace qm {
 namespace {
@@ -65,6 +67,45 @@ TEST_F(Trash, ASecondFileOfTheSameNameGetsAFreeName) {
     EXPECT_EQ(test::ReadBytes(TrashFolder() + "/files/a.2.txt"), "two");
     EXPECT_EQ(test::ReadBytes(TrashFolder() + "/files/a.3.txt"), "three");
     EXPECT_GT(FileSizeOf(TrashFolder() + "/info/a.3.txt.trashinfo"), 0);
+}
+
+TEST_F(Trash, NamesAtTheLengthLimitFitWithTheirInfoFile) {
+    // The info file adds ".trashinfo" (and a second file of a name ".2") to a name the folder already holds
+    // at full length; the trash keeps the full name in the info file's Path and a shorter one of its own.
+    const std::string umlaut = "\xC3\xA4";
+    const std::string names[] = {
+        std::string(251, 'n') + ".txt",
+        std::string(255, 'n'),
+        std::string(241, 'n') + umlaut + umlaut + ".md",  // the cut falls inside a character
+        std::string(100, 'n') + "." + std::string(154, 'e'),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(name.size(), 255u);
+        for (const char* content : {"one", "two"}) {
+            test::WriteBytes(fFiles / name, content);
+            ASSERT_TRUE(DeleteFiles(fFiles / name, false, false, true));
+            EXPECT_EQ(FileSizeOf(fFiles / name), -1);
+        }
+    }
+    int files = 0;
+    int infos = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TrashFolder() + "/files")) {
+        const std::string name = entry.path().filename().string();
+        // Every trashed name is whole UTF-8 and has its info file beside it.
+        size_t at = 0;
+        while (at < name.size()) ASSERT_TRUE(NextCodePoint(name, at).has_value()) << name;
+        EXPECT_GT(FileSizeOf(TrashFolder() + "/info/" + name + ".trashinfo"), 0) << name;
+        ++files;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(TrashFolder() + "/info")) {
+        (void)entry;
+        ++infos;
+    }
+    EXPECT_EQ(files, 8);
+    EXPECT_EQ(infos, 8);
+    const std::string info = test::ReadBytes(TrashFolder() + "/info/" + std::string(245, 'n') + ".trashinfo");
+    EXPECT_NE(info.find("/" + std::string(255, 'n') + "\n"), std::string::npos) << info;
 }
 
 TEST_F(Trash, FoldersAndMissingNamesAreRefused) {
