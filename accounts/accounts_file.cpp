@@ -159,7 +159,12 @@ bool SaveAccounts(const std::string& folder) {
     const std::string fileName = dir + kAccountsFileName;
     const std::string backupName = dir + kAccountsBackupName;
 
-    if (FileExists(fileName) && !FileExists(backupName)) CopyWholeFile(fileName, backupName);
+    if (FileExists(fileName)) {
+        // A file that cannot be read may hold accounts this run never saw: it is not replaced.
+        std::string bytes;
+        if (!ReadWholeFile(fileName, bytes)) return false;
+        if (!FileExists(backupName)) CopyWholeFile(fileName, backupName);
+    }
 
     std::lock_guard guard(AccountsLock);
     return WriteAccountsFile(fileName, Accounts.item);

@@ -16,7 +16,8 @@ bool LoadAccounts(const std::string& folder);
 
 // Writes the whole list to folder/accounts.list, replacing it in one step (a failure leaves the old file as it
 // was). The first save that finds no accounts.list.old first copies the current file there; an existing backup is
-// never replaced. True when the file was written. Main thread; holds AccountsLock while it writes.
+// never replaced. An accounts.list that is there but cannot be read is left alone (false): it may hold accounts
+// this run never loaded. True when the file was written. Main thread; holds AccountsLock while it writes.
 bool SaveAccounts(const std::string& folder);
 
 }  // namespace qm

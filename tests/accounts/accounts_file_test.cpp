@@ -123,6 +123,11 @@ TEST_F(AccountsFileTest, FileThatCannotBeReadIsNotTakenForAnEmptyList) {
     EXPECT_FALSE(LoadAccounts(Folder()));
     EXPECT_EQ(AccountCount(), 0);
     EXPECT_TRUE(fs::is_symlink(ListFile()));
+
+    // Nor does a save put the list in memory in its place (a server stopping after such a start would).
+    ASSERT_TRUE(AddAccount(Account("new", "one")));
+    EXPECT_FALSE(SaveAccounts(Folder()));
+    EXPECT_TRUE(fs::is_symlink(ListFile()));
 }
 
 TEST_F(AccountsFileTest, UsersCountDecidesHowManySectionsAreRead) {
