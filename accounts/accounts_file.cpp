@@ -60,22 +60,11 @@ TUserData ReadAccount(const TIniFile& ini, const std::string& section, bool& nee
     return account;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// A line break inside a value would let it forge keys or sections when read back: written as a space, as the
-// INI writer does everywhere else. Reading drops blanks around a value and one pair of quotes around it, so a
-// value that would lose either goes inside one more pair of double quotes, again as the INI writer has it.
+// Written as the INI writer writes values, so that every text reads back as it was.
 void AppendKey(std::string& out, const char* key, const std::string& value) {
-    std::string line = value;
-    for (char& c : line) {
-        if (c == '\r' || c == '\n') c = ' ';
-    }
-    const bool blankEdge = !line.empty() && (IsBlank(line.front()) || IsBlank(line.back()));
-    const bool quoted =
-        line.size() >= 2 && (line.front() == '"' || line.front() == '\'') && line.back() == line.front();
     out += key;
     out += '=';
-    out += blankEdge || quoted ? '"' + line + '"' : line;
+    out += IniValueText(value);
     out += '\n';
 }
 

@@ -34,16 +34,6 @@ std::string OneLine(const std::string& text) {
   return result;
 }
 
-// Reading drops blanks around a value and one pair of matching quotes around it. A value that
-// would lose either is written inside one more pair of double quotes, so that it reads back
-// exactly as written; every other value is written as it is.
-std::string ProtectValue(const std::string& value) {
-  if (value.empty()) return value;
-  const bool blankEdge = IsBlank(value.front()) || IsBlank(value.back());
-  const bool quoted =
-      value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
-  return blankEdge || quoted ? "\"" + value + "\"" : value;
-}
 
 // Decimal, or hexadecimal after "$" or "0x"; false for anything else.
 // Hexadecimal takes up to 64 bits and wraps like the written form of a
@@ -228,7 +218,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
   TLine line;
   line.isKey = true;
   line.key = Trim(OneLine(key));
-  line.raw = line.key + "=" + ProtectValue(OneLine(value));
+  line.raw = line.key + "=" + IniValueText(value);
   fModified = true;
   const std::string sectionName = Trim(OneLine(section));
   int64_t sectionIndex = FindSection(sectionName);
@@ -302,6 +292,15 @@ bool TIniFile::UpdateFile() {
   if (!WriteFileAtomically(fFileName, content)) return false;
   fModified = false;
   return true;
+}
+
+std::string IniValueText(const std::string& value) {
+  std::string line = OneLine(value);
+  if (line.empty()) return line;
+  const bool blankEdge = IsBlank(line.front()) || IsBlank(line.back());
+  const bool quoted =
+      line.size() >= 2 && (line.front() == '"' || line.front() == '\'') && line.back() == line.front();
+  return blankEdge || quoted ? "\"" + line + "\"" : line;
 }
 
 }  // namespace qm

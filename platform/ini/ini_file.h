@@ -101,4 +101,9 @@ private:
   bool fModified = false;
 };
 
+// A value as it is written after "key=": line breaks become spaces, and a value that reading would change
+// (blanks at either end, or one pair of matching quotes around it) goes inside one more pair of double quotes,
+// so that it reads back exactly as given. For writers that build a whole INI text themselves.
+std::string IniValueText(const std::string& value);
+
 }  // namespace qm
