@@ -11,6 +11,7 @@
 #include "log/log_list.h"
 #include "platform/ini/ini_file.h"
 #include "util/atomic_file.h"
+#include "util/file_system.h"
 #include "util/path_text.h"
 
 namespace qm {
@@ -110,8 +111,7 @@ bool LoadAccounts(const std::string& folder) {
     }
 
     // A file that is there but cannot be read is not an empty list: the caller must not save one over it.
-    std::string bytes;
-    const bool found = FileExists(fileName) && ReadWholeFile(fileName, bytes);
+    const bool found = FileExists(fileName) && CanReadFile(fileName);
     std::vector<TUserData> loaded;
     bool converted = false;
     bool hashFailed = false;
@@ -150,8 +150,7 @@ bool SaveAccounts(const std::string& folder) {
 
     if (FileExists(fileName)) {
         // A file that cannot be read may hold accounts this run never saw: it is not replaced.
-        std::string bytes;
-        if (!ReadWholeFile(fileName, bytes)) return false;
+        if (!CanReadFile(fileName)) return false;
         if (!FileExists(backupName)) CopyWholeFile(fileName, backupName);
     }
 

@@ -10,6 +10,15 @@
 
 namespace qm {
 
+bool CanReadFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    char byte;
+    const ssize_t got = ::read(fd, &byte, 1);
+    ::close(fd);
+    return got >= 0;
+}
+
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

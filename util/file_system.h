@@ -15,6 +15,10 @@ bool IsFolder(const std::string& path);
 // system would cut short and so take for another file.
 bool IsRegularFile(const std::string& path);
 
+// True when the file at path opens and its first byte (if any) reads: a file owned by another
+// user, or one whose reads fail, gives false, as does a missing one.
+bool CanReadFile(const std::string& path);
+
 // Paths have no length prefix on this system: returns path unchanged.
 std::string AddLongPathPrefix(const std::string& path);
 
